@@ -1,0 +1,42 @@
+#include "support/TempHome.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace vektest
+{
+namespace
+{
+std::string& homePath()
+{
+    static std::string home;
+    return home;
+}
+} // namespace
+
+void TempHome::installForProcess()
+{
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "vek-home-XXXXXX").string();
+    if (mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary HOME");
+    homePath() = pattern;
+    setenv ("HOME", pattern.c_str(), 1);
+    std::atexit ([] {
+        std::error_code ignored;
+        std::filesystem::remove_all (homePath(), ignored);
+    });
+}
+
+std::string TempHome::path() { return homePath(); }
+
+void TempHome::wipe()
+{
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator (homePath(), ignored))
+        fs::remove_all (entry.path(), ignored);
+}
+} // namespace vektest
