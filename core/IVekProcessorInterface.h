@@ -19,6 +19,9 @@ public:
     virtual juce::String getProgramFullPath() = 0;
     // Name of the current program.
     virtual juce::String getProgramNameInternal() = 0;
+    // Replace the stored path or name; they load nothing.
+    virtual void setProgramFullPath (juce::String path) = 0;
+    virtual void setProgramNameInternal (juce::String name) = 0;
 
 protected:
     ~IVekLoadPresetBrowser() = default;
@@ -27,8 +30,6 @@ protected:
 class IVekProcessorInterface : public IVekLoadPresetBrowser
 {
 public:
-    virtual void setProgramFullPath (juce::String path) = 0;
-    virtual void setProgramNameInternal (juce::String name) = 0;
     // Path of the preset folder that the settings store resolved.
     virtual juce::String getDefaultPresetDirectory() = 0;
     // Undo and redo of the host parameter tree's history.
