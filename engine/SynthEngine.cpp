@@ -713,13 +713,7 @@ float SynthEngine::fadeGain() noexcept
 void SynthEngine::chorus ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
 {
 #ifdef VEK_HAS_CHORUS
-    auto& lineLeft = *chorusEngine->left;
-    auto& lineRight = *chorusEngine->right;
-    const float rate = paramHelper->ChorusRate;
-    lineLeft.lfoRate = rate / lineLeft.sampleRate;
-    lineRight.lfoRate = rate / lineRight.sampleRate;
-    left += lineLeft.process (left);
-    right += lineRight.process (right);
+    chorusEngine->process (left, right, paramHelper->ChorusRate);
 #endif
 }
 
@@ -989,8 +983,7 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                 for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
                 {
                     filter->active = v != 0.0f;
-                    filter->coefficients.A = a;
-                    filter->coefficients.sqrtA = std::sqrt (a);
+                    filter->coefficients.setGain (a);
                 }
                 updateEqFilters();
                 break;
