@@ -296,8 +296,8 @@ TEST_F (SynthEngineTest, RecentlyReleasedVoiceIsNotTakenAsFree)
         engine.process (&l, &r);
     engine.setNoteOff (60);
     // A release at rate 4 ends within one control step; the voice then idles for two more
-    // steps before it counts as free.
-    for (int i = 0; i < 400; ++i)
+    // steps (about 363 samples) before it counts as free.
+    for (int i = 0; i < 100; ++i)
         engine.process (&l, &r);
     engine.setNoteOn (1, 62, 1.0f);
     EXPECT_EQ (engine.voiceManager->getVoice (1).playedNote, 62);
