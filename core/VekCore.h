@@ -60,7 +60,7 @@ public:
     //==============================================================================
     // IVekProcessorInterface.
     void loadPreset (juce::String path) override;
-    void savePreset (juce::String path) override;
+    bool savePreset (juce::String path) override;
     juce::String getProgramFullPath() override;
     juce::String getProgramNameInternal() override;
     void setProgramFullPath (juce::String path) override;
