@@ -1,0 +1,230 @@
+// Host state and preset files of VekCore, through the preset document (core/PresetDocument).
+//
+// VekCorePresetState maps the document's parts onto the processor's objects: the parameter
+// set (parameters, program name and path, catalogue data, MIDI map), the engine's settings
+// block (FX and sysex locks, chord memory, voice calibration, tuning), the voice manager and
+// fade (preset-change fade) and the MPE processor (MPE settings). A part whose owner is not
+// part of this build, or not created, answers "absent": the writer leaves its element out and
+// the reader leaves it alone.
+#include "core/VekCore.h"
+
+#include "core/Params.h"
+#include "core/PresetDocument.h"
+#include "engine/SynthEngine.h"
+#include "engine/voice/VoiceManager.h"
+
+// The voice manager exists once the voices are part of the build.
+#if __has_include("engine/voice/SynthVoice.h")
+  #define VEK_PRESETS_HAVE_VOICES 1
+#else
+  #define VEK_PRESETS_HAVE_VOICES 0
+#endif
+
+#if __has_include("core/VekMpeProcessor.h")
+  #include "core/VekMpeProcessor.h"
+  #define VEK_PRESETS_HAVE_MPE 1
+#else
+  #define VEK_PRESETS_HAVE_MPE 0
+#endif
+
+#if __has_include("engine/effects/VekFadeOutAndIn.h")
+  #include "engine/effects/VekFadeOutAndIn.h"
+  #define VEK_PRESETS_HAVE_FADE 1
+#else
+  #define VEK_PRESETS_HAVE_FADE 0
+#endif
+
+namespace
+{
+class VekCorePresetState final : public PresetDocumentState
+{
+public:
+    explicit VekCorePresetState (VekCore& processorToUse) : core (processorToUse) {}
+
+    Params& getParams() override { return *core.params; }
+
+    int getSysexMidiChannel() override { return core.sysexMidiChannel.load(); }
+    void setSysexMidiChannel (int channel) override { core.sysexMidiChannel.store (channel); }
+
+    void armPresetFade() override
+    {
+#if VEK_PRESETS_HAVE_VOICES && VEK_PRESETS_HAVE_FADE
+        if (core.synthEngine == nullptr || core.synthEngine->getVoiceManager() == nullptr
+            || ! core.synthEngine->getVoiceManager()->anyVoiceActive)
+            return;
+        if (auto* fade = core.synthEngine->fadeOutAndIn.get())
+        {
+            const auto samples = static_cast<int> (fade->fadeTimeMs * 0.001f * fade->sampleRate);
+            fade->silentSamples.exchange (samples);
+            fade->armedSamples.exchange (samples);
+        }
+#endif
+    }
+
+    bool isFxLocked() override { return helper() != nullptr && helper()->FxLock.get(); }
+    bool isSysexLocked() override { return helper() != nullptr && helper()->sysexLock.get(); }
+    bool isChordLocked() override { return helper() != nullptr && helper()->chordLock.get(); }
+    bool isVoiceCalibrationLocked() override { return calibration() != nullptr && calibration()->lock.get(); }
+
+    //==========================================================================
+    // Tuning: the engine's VekMicrotuning, when this build has it.
+#if VEK_ENGINE_HAS_MICROTUNING
+    bool isTuningLocked() override { return helper() != nullptr && static_cast<bool> (helper()->microtuning.tuningLock); }
+    bool hasTuning() override { return helper() != nullptr; }
+    float getTuningEntry (int note) override { return static_cast<float> (helper()->microtuning.tuningTable[note]); }
+    void setTuningEntry (int note, float semitones) override { helper()->microtuning.tuningTable[note] = semitones; }
+    juce::String getTuningName() override { return juce::String (helper()->microtuning.tuningName); }
+    void setTuningName (const juce::String& name) override { helper()->microtuning.tuningName = name; }
+    void resetTuning() override { helper()->microtuning.resetTuning(); }
+#else
+    // Seam: no tuning table in this build; the document's "tuningtable" is neither written
+    // nor read.
+    bool isTuningLocked() override { return false; }
+    bool hasTuning() override { return false; }
+    float getTuningEntry (int note) override { return static_cast<float> (note); }
+    void setTuningEntry (int, float) override {}
+    juce::String getTuningName() override { return {}; }
+    void setTuningName (const juce::String&) override {}
+    void resetTuning() override {}
+#endif
+
+    //==========================================================================
+    // Chord memory of the settings block.
+    bool hasChordMemory() override { return helper() != nullptr; }
+    int getChordNote (int slot) override { return helper()->chordNotes[slot].get(); }
+    void setChordNote (int slot, int note) override { helper()->chordNotes[slot].set (note); }
+    void resetChord() override { helper()->resetChord(); }
+
+    //==========================================================================
+    // Voice calibration records.
+    int getVoiceCalibrationCount() override { return calibration() != nullptr ? calibration()->count : 0; }
+    PresetVoiceCalibration getVoiceCalibration (int record) override
+    {
+        const auto& tuning = calibration()->get (record);
+        return { tuning.cutoff.get(), tuning.detune.get(), tuning.attack.get(),
+                 tuning.decay.get(), tuning.release.get(), tuning.pan.get() };
+    }
+    void setVoiceCalibration (int record, const PresetVoiceCalibration& values) override
+    {
+        auto& tuning = calibration()->get (record);
+        tuning.setCutoff (values.cutoff);
+        tuning.setDetune (values.detune);
+        tuning.setAttack (values.attack);
+        tuning.setDecay (values.decay);
+        tuning.setRelease (values.release);
+        tuning.setPan (values.pan);
+    }
+    void resetVoiceCalibration() override
+    {
+        for (int record = 0; record < calibration()->count; ++record)
+        {
+            auto& tuning = calibration()->get (record);
+            tuning.reset();
+            tuning.active.set (false);
+        }
+    }
+
+    //==========================================================================
+    // MPE settings of the MPE processor, when this build has it.
+#if VEK_PRESETS_HAVE_MPE
+    bool isMpeLocked() override { return core.mpeProcessor != nullptr && static_cast<bool> (core.mpeProcessor->mpeLock); }
+    bool hasMpeSettings() override { return core.mpeProcessor != nullptr; }
+    PresetMpeSettings getMpeSettings() override
+    {
+        auto& mpe = *core.mpeProcessor;
+        return { static_cast<float> (mpe.crossfade1), static_cast<float> (mpe.crossfade2), static_cast<float> (mpe.rise),
+                 static_cast<float> (mpe.fall), static_cast<bool> (mpe.bipolarTimbre), static_cast<float> (mpe.pressureScale) };
+    }
+    void resetMpeSettings() override
+    {
+        core.mpeProcessor->bendRange = 1;
+        setMpeSettings (PresetMpeSettings {});
+    }
+    void setMpeSettings (const PresetMpeSettings& settings) override
+    {
+        auto& mpe = *core.mpeProcessor;
+        mpe.crossfade1 = settings.crossfade1;
+        mpe.crossfade2 = settings.crossfade2;
+        mpe.rise = settings.rise;
+        mpe.fall = settings.fall;
+        mpe.bipolarTimbre = settings.bipolarTimbre;
+        mpe.pressureScale = settings.pressureScale;
+    }
+    void mpeSettingsLoaded() override { core.mpeProcessor->sendActionMessage ("StateChanged"); }
+#else
+    // Seam: no MPE processor in this build; "MpeSettings" is neither written nor read.
+    bool isMpeLocked() override { return false; }
+    bool hasMpeSettings() override { return false; }
+    PresetMpeSettings getMpeSettings() override { return {}; }
+    void resetMpeSettings() override {}
+    void setMpeSettings (const PresetMpeSettings&) override {}
+    void mpeSettingsLoaded() override {}
+#endif
+
+private:
+    ParamHelper* helper() { return core.synthEngine != nullptr ? core.synthEngine->getParamHelper() : nullptr; }
+    VoiceTuningHandler* calibration()
+    {
+        auto* settings = helper();
+        return settings != nullptr ? settings->voiceTunings.get() : nullptr;
+    }
+
+    VekCore& core;
+};
+} // namespace
+
+juce::XmlElement VekCore::getCurrentProgramStateInformationAsXml (const juce::String& name)
+{
+    VekCorePresetState state (*this);
+    return PresetDocument::write (state, name);
+}
+
+void VekCore::setStateInformationFromXml (juce::XmlElement* xml, const juce::String& name)
+{
+    VekCorePresetState state (*this);
+    PresetDocument::read (state, xml, name);
+}
+
+void VekCore::loadPresetByString (const juce::String& text, juce::String path, juce::String name)
+{
+    VekCorePresetState state (*this);
+    PresetDocument::loadFromText (state, text, path, name);
+}
+
+void VekCore::loadPreset (juce::String path)
+{
+    VekCorePresetState state (*this);
+    PresetDocument::loadFromFile (state, path);
+}
+
+bool VekCore::savePreset (juce::String path)
+{
+    VekCorePresetState state (*this);
+    return PresetDocument::saveToFile (state, path);
+}
+
+void VekCore::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto doc = getCurrentProgramStateInformationAsXml ({});
+    copyXmlToBinary (doc, destData);
+}
+
+void VekCore::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    getStateInformation (destData);
+}
+
+void VekCore::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data != nullptr && sizeInBytes > 0)
+    {
+        auto xml = getXmlFromBinary (data, sizeInBytes);
+        setStateInformationFromXml (xml.get(), {});
+    }
+    setProgramFullPath ({});
+}
+
+void VekCore::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    setStateInformation (data, sizeInBytes);
+}
