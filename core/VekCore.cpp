@@ -346,11 +346,13 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isNoteOn())
     {
-        // MPE off: engine note-on with channel 1..16, note and velocity level (wired in with the engine).
+        if (! mpeOn && noteSink != nullptr)
+            noteSink->setNoteOn (m.getChannel(), m.getNoteNumber(), (float) m.getVelocity() * levelPerStep);
     }
     else if (m.isNoteOff (true))
     {
-        // MPE off: engine note-off (wired in with the engine).
+        if (! mpeOn && noteSink != nullptr)
+            noteSink->setNoteOff (m.getNoteNumber());
     }
     else if (m.isAftertouch())
     {

@@ -12,6 +12,7 @@
 
 #include "clap/ClapJuceExtensions.h"
 #include "core/IVekProcessorInterface.h"
+#include "core/VekMpeInterface.h"
 
 class Params;
 class VekMidiProcessorBase;
@@ -132,6 +133,10 @@ public:
     VekProperties* properties = nullptr;
     float sampleRate = -1.0f;
     float hostBpm = -1.0f;
+
+    // Where the MIDI dispatch sends note-on and note-off while MPE is off: the engine once it
+    // is wired in. Not owned; null drops the notes.
+    VekMpeInterface* noteSink = nullptr;
 
 private:
     void updateSampleRate (float newRate);
