@@ -13,8 +13,9 @@ class IVekLoadPresetBrowser
 public:
     // Loads the preset file at path when it exists.
     virtual void loadPreset (juce::String path) = 0;
-    // Writes the current state as the preset file at path.
-    virtual void savePreset (juce::String path) = 0;
+    // Writes the current state as the preset file at path. False when the file could not be
+    // written; program name and path are then left as they were.
+    virtual bool savePreset (juce::String path) = 0;
     // Full path of the current preset file, empty when none.
     virtual juce::String getProgramFullPath() = 0;
     // Name of the current program.
