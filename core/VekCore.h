@@ -12,6 +12,7 @@
 
 #include "clap/ClapJuceExtensions.h"
 #include "core/IVekProcessorInterface.h"
+#include "core/VekMpeInterface.h"
 
 class Params;
 class VekMidiProcessorBase;
@@ -128,10 +129,13 @@ public:
     // Owned; the engine is not merged in yet, so it stays null and blocks render silence.
     SynthEngine* synthEngine = nullptr;
     std::unique_ptr<VekMidiProcessorBase> midiProcessor;
-    // Owned; the settings store is not merged in yet, so it stays null (defaults are used).
-    VekProperties* properties = nullptr;
+    std::unique_ptr<VekProperties> properties;
     float sampleRate = -1.0f;
     float hostBpm = -1.0f;
+
+    // Where the MIDI dispatch sends note-on and note-off while MPE is off: the engine once it
+    // is wired in. Not owned; null drops the notes.
+    VekMpeInterface* noteSink = nullptr;
 
 private:
     void updateSampleRate (float newRate);
