@@ -154,9 +154,10 @@ void StackShadow::render (juce::Graphics& g, juce::Path const& path, Shape shape
     const int pw = (int) std::ceil (bounds.getRight()) - left;
     const int ph = (int) std::ceil (bounds.getBottom()) - top;
 
-    // A shape without area gives nothing to shade, and the spread's scale factors below
-    // would divide by zero.
-    if (pw <= 0 || ph <= 0)
+    // A filled shape without area gives nothing to shade, and the spread's scale factors
+    // below would divide by zero. A stroked outline has the stroke's width, so a straight
+    // line still glows; only an empty path has nothing to stroke.
+    if (shape == Shape::outline ? (pw <= 0 && ph <= 0) : (pw <= 0 || ph <= 0))
         return;
 
     const int r = std::max (0, radius);

@@ -6,6 +6,45 @@
 
 namespace melatonin
 {
+namespace
+{
+// Two shapes at their origins are the same when every element matches to a thousandth of a
+// pixel: moving a path and moving it back, or rebuilding it, leaves float rounding behind
+// that must not cost a blur.
+bool sameShape (const juce::Path& a, const juce::Path& b)
+{
+    if (a.isUsingNonZeroWinding() != b.isUsingNonZeroWinding())
+        return false;
+
+    juce::Path::Iterator i (a), j (b);
+    constexpr float tolerance = 1.0e-3f;
+    auto near = [] (float x, float y) { return std::abs (x - y) <= tolerance; };
+
+    for (;;)
+    {
+        const bool moreA = i.next();
+        const bool moreB = j.next();
+        if (moreA != moreB)
+            return false;
+        if (! moreA)
+            return true;
+        if (i.elementType != j.elementType)
+            return false;
+
+        using Type = juce::Path::Iterator::PathElementType;
+        if (i.elementType == Type::closePath)
+            continue;
+        if (! near (i.x1, j.x1) || ! near (i.y1, j.y1))
+            return false;
+        if ((i.elementType == Type::quadraticTo || i.elementType == Type::cubicTo)
+            && (! near (i.x2, j.x2) || ! near (i.y2, j.y2)))
+            return false;
+        if (i.elementType == Type::cubicTo && (! near (i.x3, j.x3) || ! near (i.y3, j.y3)))
+            return false;
+    }
+}
+} // namespace
+
 DropShadow::DropShadow (ShadowParameters single)
 {
     layers.push_back ({ single });
@@ -69,7 +108,7 @@ void DropShadow::renderLayer (juce::Graphics& g, Layer& layer, const juce::Path&
         return;
 
     if (! layer.mask.isValid() || layer.scale != scale || layer.radius != p.radius || layer.spread != p.spread
-        || layer.shape != shapeAtOrigin)
+        || ! sameShape (layer.shape, shapeAtOrigin))
         makeMask (layer, shapeAtOrigin, bounds, scale);
 
     if (! layer.mask.isValid())
