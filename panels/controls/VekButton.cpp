@@ -1,0 +1,54 @@
+#include "panels/controls/VekButton.h"
+
+#include "panels/VekLookAndFeelBase.h"
+
+VekButton::VekButton (const juce::String& buttonText, bool isMomentary)
+    : juce::Button (juce::String()),
+      momentary (isMomentary),
+      text (buttonText)
+{
+    setButtonText (buttonText);
+    setClickingTogglesState (true);
+    setWantsKeyboardFocus (false);
+}
+
+VekButton::~VekButton() = default;
+
+void VekButton::mouseDown (const juce::MouseEvent& e)
+{
+    pressed = true;
+    if (momentary)
+    {
+        setToggleState (true, juce::sendNotification);
+        repaint();
+        return;
+    }
+    juce::Button::mouseDown (e);
+}
+
+void VekButton::mouseUp (const juce::MouseEvent& e)
+{
+    pressed = false;
+    if (momentary)
+    {
+        setToggleState (false, juce::sendNotification);
+        repaint();
+        return;
+    }
+    juce::Button::mouseUp (e);
+}
+
+void VekButton::setBackgroundColour (juce::Colour c)
+{
+    backgroundColour = c;
+}
+
+void VekButton::paintButton (juce::Graphics& g, bool, bool)
+{
+    const bool on = getToggleState();
+    g.fillAll (textColour.interpolatedWith (backgroundColour, on ? 0.3f : 0.8f));
+
+    g.setColour (on ? backgroundColour : textColour);
+    g.setFont (VekLookAndFeelBase::getFont (fontHeight, juce::Font::plain, VekLookAndFeelBase::VekDefaultFontName));
+    g.drawFittedText (text, getLocalBounds(), juce::Justification::centred, 2, 0.0f);
+}

@@ -1,0 +1,53 @@
+#include "panels/controls/VekTextButtonComponent.h"
+
+#include "panels/VekLookAndFeelBase.h"
+
+VekTextButtonComponent::VekTextButtonComponent (juce::String buttonText, bool isMomentary)
+    : juce::Button (buttonText),
+      text (buttonText),
+      momentary (isMomentary)
+{
+    onTextColour = graphicHelper.textColour;
+    setClickingTogglesState (true);
+    setWantsKeyboardFocus (false);
+}
+
+VekTextButtonComponent::~VekTextButtonComponent() = default;
+
+void VekTextButtonComponent::mouseDown (const juce::MouseEvent& e)
+{
+    pressed = true;
+    if (momentary)
+    {
+        setToggleState (true, juce::sendNotification);
+        repaint();
+        return;
+    }
+    juce::Button::mouseDown (e);
+}
+
+void VekTextButtonComponent::mouseUp (const juce::MouseEvent& e)
+{
+    pressed = false;
+    if (momentary)
+    {
+        setToggleState (false, juce::sendNotification);
+        repaint();
+        return;
+    }
+    juce::Button::mouseUp (e);
+}
+
+juce::Colour VekTextButtonComponent::getColourForRectangle (juce::Graphics&, bool on)
+{
+    return on ? onTextColour : graphicHelper.textColour.withAlpha ((juce::uint8) 0x99);
+}
+
+void VekTextButtonComponent::paintButton (juce::Graphics& g, bool, bool)
+{
+    const bool on = getToggleState();
+    g.fillAll (juce::Colour (on ? 0xff464646 : 0xff282828));
+    g.setColour (getColourForRectangle (g, on));
+    g.setFont (VekLookAndFeelBase::getFont (11.4f, juce::Font::bold, VekLookAndFeelBase::VekDefaultFontName));
+    g.drawText (text, getLocalBounds(), juce::Justification::centred, true);
+}
