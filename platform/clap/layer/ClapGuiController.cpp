@@ -43,7 +43,10 @@ struct ClapGuiController::Content final : public juce::Component
     ~Content() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        editor = nullptr; // the editor's destructor tells the processor it is gone
+
+        // The processor forgets its active editor before the editor goes, as JUCE expects.
+        editor->processor.editorBeingDeleted (editor.get());
+        editor = nullptr;
     }
 
     juce::Rectangle<int> editorArea() const
