@@ -5,8 +5,13 @@
 
 #include <cmath>
 
-ReverbEngine::ReverbEngine (Params* parameterSet)
-    : params (parameterSet)
+ReverbEngine::ReverbEngine (Params& parameterSet)
+    : params (&parameterSet)
+{
+    initialize (44100.0f);
+}
+
+ReverbEngine::ReverbEngine()
 {
     initialize (44100.0f);
 }

@@ -18,7 +18,8 @@ class ReverbEngine : public juce::AudioProcessorValueTreeState::Listener
 public:
     // Builds the network for 44100 Hz. Without a parameter set (tests,
     // benchmarks) the values come through parameterChanged only.
-    explicit ReverbEngine (Params* params = nullptr);
+    explicit ReverbEngine (Params& params);
+    ReverbEngine();
     ~ReverbEngine() override;
 
     // Replaces the network with an empty one for the rate.
