@@ -413,7 +413,7 @@ void SynthEngine::buildStages()
     delayEngine.reset (new DelayEngine (params));
 #endif
 #ifdef VEK_HAS_REVERB
-    reverbEngine.reset (new ReverbEngine (params));
+    reverbEngine.reset (new ReverbEngine (&params));
     reverbEngine->initialize (44100.0f);
     for (auto* id : { vek::paramReverbDryWet, vek::paramReverbDelay, vek::paramReverbSize, vek::paramReverbTone })
         reverbEngine->registerAndSetDefaultValue (id);
@@ -756,7 +756,7 @@ void SynthEngine::stepLfos() noexcept
     paramHelper->lfoHandler->process();
 #endif
 #if VEK_ENGINE_HAS_PWM_LFO
-    paramHelper->pwmLfo.process (paramHelper->DcoPwmRate * 20.0f);
+    paramHelper->pwmLfo.step (paramHelper->DcoPwmRate * 20.0f);
 #endif
 }
 

@@ -233,3 +233,80 @@ TEST_F (SynthEngineTest, DestructionStopsListening)
     set (vek::paramVolume, 0.25f);  // must not reach the destroyed engine
     EXPECT_NEAR (settings().Volume.get(), 0.125f, 1e-6);
 }
+
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+TEST_F (SynthEngineTest, NoteThroughTheEngineProducesOutputAndReleaseEndsIt)
+{
+    set (vek::paramDcoWaveSaw, 1.0f);
+    set (vek::paramVcaEnvMode, 0.0f);
+    set (vek::paramEnvAttackTime, 0.0f);
+    set (vek::paramEnvSustainLevel, 1.0f);
+    set (vek::paramEnvReleaseTime, 0.0f);
+    engine.setNoteOn (1, 60, 1.0f);
+
+    float l = 0.0f, r = 0.0f, energy = 0.0f;
+    for (int i = 0; i < 8820; ++i)
+    {
+        engine.process (&l, &r);
+        ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
+        energy += l * l + r * r;
+    }
+    EXPECT_GT (energy, 1.0f);
+    EXPECT_TRUE (engine.voiceManager->anyVoiceActive);
+    EXPECT_GT (engine.peakLeft.load(), 0.0f);
+
+    engine.setNoteOff (60);
+    for (int i = 0; i < 44100; ++i)
+        engine.process (&l, &r);
+    EXPECT_FALSE (engine.voiceManager->anyVoiceActive);
+}
+
+TEST_F (SynthEngineTest, VoiceCountChangeRequestsExactlyOneReset)
+{
+    set (vek::paramNumberOfVoices, 3.0f);
+    EXPECT_EQ (engine.voiceManager->getVoiceCount(), 4);
+    EXPECT_TRUE (engine.voiceManager->resetRequested.exchange (false));
+    set (vek::paramNumberOfVoices, 3.0f);
+    engine.parameterChanged (vek::paramNumberOfVoices, 3.0f);
+    EXPECT_FALSE (engine.voiceManager->resetRequested.load());
+}
+
+TEST_F (SynthEngineTest, HoldSustainsEveryVoiceWhileTheArpeggiatorIsOff)
+{
+    set (vek::paramHold, 1.0f);
+    EXPECT_TRUE (engine.voiceManager->hold.load());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE (engine.voiceManager->getVoice (i).sustain);
+    set (vek::paramHold, 0.0f);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FALSE (engine.voiceManager->getVoice (i).sustain);
+
+    set (vek::paramArpMode, 1.0f);
+    set (vek::paramHold, 1.0f);  // latches the arpeggiator instead
+    EXPECT_FALSE (engine.voiceManager->getVoice (0).sustain);
+}
+
+TEST_F (SynthEngineTest, RecentlyReleasedVoiceIsNotTakenAsFree)
+{
+    set (vek::paramVcaEnvMode, 0.0f);
+    set (vek::paramEnvReleaseTime, 0.0f);
+    engine.setNoteOn (1, 60, 1.0f);
+    float l, r;
+    for (int i = 0; i < 2000; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOff (60);
+    // A release at rate 4 ends within one control step; the voice then idles for two more
+    // steps (about 363 samples) before it counts as free.
+    for (int i = 0; i < 100; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOn (1, 62, 1.0f);
+    EXPECT_EQ (engine.voiceManager->getVoice (1).playedNote, 62);
+    for (int i = 0; i < 1000; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOff (62);
+    for (int i = 0; i < 2000; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOn (1, 64, 1.0f);
+    EXPECT_EQ (engine.voiceManager->getVoice (0).playedNote, 64);
+}
+#endif
