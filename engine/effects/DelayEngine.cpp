@@ -31,9 +31,16 @@ DelayEngine::DelayEngine()
 }
 
 DelayEngine::DelayEngine (Params& parameterSet)
+    : DelayEngine (&parameterSet)
+{
+}
+
+DelayEngine::DelayEngine (Params* parameterSet)
     : DelayEngine()
 {
-    params = &parameterSet;
+    params = parameterSet;
+    if (params == nullptr)
+        return;
     for (const char* id : delayIds)
         params->addListener (id, this);
     initParams();

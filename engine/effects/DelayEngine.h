@@ -21,6 +21,8 @@ class DelayEngine : public juce::AudioProcessorValueTreeState::Listener
 public:
     // Listens to the six delay parameters of the set and applies their values.
     explicit DelayEngine (Params& params);
+    // The same; a null pointer builds the engine without a parameter set.
+    explicit DelayEngine (Params* params);
     // Without a parameter set (tests, benchmarks): values come through parameterChanged.
     DelayEngine();
     ~DelayEngine() override;

@@ -6,12 +6,12 @@
 #include <cmath>
 
 ReverbEngine::ReverbEngine (Params& parameterSet)
-    : params (&parameterSet)
+    : ReverbEngine (&parameterSet)
 {
-    initialize (44100.0f);
 }
 
-ReverbEngine::ReverbEngine()
+ReverbEngine::ReverbEngine (Params* parameterSet)
+    : params (parameterSet)
 {
     initialize (44100.0f);
 }

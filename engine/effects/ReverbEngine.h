@@ -19,7 +19,7 @@ public:
     // Builds the network for 44100 Hz. Without a parameter set (tests,
     // benchmarks) the values come through parameterChanged only.
     explicit ReverbEngine (Params& params);
-    ReverbEngine();
+    explicit ReverbEngine (Params* params = nullptr);
     ~ReverbEngine() override;
 
     // Replaces the network with an empty one for the rate.
