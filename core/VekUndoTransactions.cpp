@@ -42,6 +42,12 @@ void VekUndoTransactions::valueTreePropertyChanged (juce::ValueTree&, const juce
     if (undoManager.isPerformingUndoRedo())
         return;
 
+    // The tree writes its state from its timer on the message thread; the undo manager and
+    // the batch flag belong to that thread.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager == nullptr || ! messageManager->isThisTheMessageThread())
+        return;
+
     const bool firstOfGesture = gestureStartPending.exchange (false);
     const bool insideGesture = activeGestures.load() > 0 || gestureTailPending.load();
 
