@@ -53,11 +53,7 @@ public:
             || ! core.synthEngine->getVoiceManager()->anyVoiceActive)
             return;
         if (auto* fade = core.synthEngine->fadeOutAndIn.get())
-        {
-            const auto samples = static_cast<int> (fade->fadeTimeMs * 0.001f * fade->sampleRate);
-            fade->silentSamples.exchange (samples);
-            fade->armedSamples.exchange (samples);
-        }
+            fade->arm();
 #endif
     }
 
