@@ -1,22 +1,405 @@
 #include "core/VekCore.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "core/Params.h"
+#include "core/VekConstants.h"
+#include "core/VekMidiProcessorBase.h"
+#include "editor/VekComponent.h"
+
+namespace
+{
+// A controller or pressure byte as a level 0..1.
+constexpr float levelPerStep = 1.0f / 127.0f;
+// A 14-bit pitch-bend value as 0..1 (1/16383).
+constexpr float pitchWheelPerStep = 6.103888e-05f;
+
+constexpr int controllerModWheel = 1;
+constexpr int controllerHold = 64;
+constexpr int controllerAllNotesOff = 123;
+
+// Below this the host's rate cannot be a real audio rate: such blocks stay silent.
+constexpr float minimumUsableSampleRate = 100.0f;
+constexpr double tempoWithoutHostTempo = 120.0;
+
+// CLAP 1.2: core event space, note-expression event type and its layout.
+constexpr uint16_t clapCoreEventSpace = 0;
+constexpr uint16_t clapEventNoteExpression = 4;
+constexpr size_t clapHeaderSpaceOffset = 8;
+constexpr size_t clapHeaderTypeOffset = 10;
+constexpr size_t clapExpressionIdOffset = 16;
+constexpr size_t clapExpressionKeyOffset = 28;
+constexpr size_t clapExpressionValueOffset = 32;
+constexpr int32_t clapExpressionTuning = 2;
+constexpr int32_t clapExpressionBrightness = 5;
+constexpr int32_t clapExpressionPressure = 6;
+
+template <typename T>
+T readAt (const clap_event_header* event, size_t offset)
+{
+    T value;
+    std::memcpy (&value, reinterpret_cast<const char*> (event) + offset, sizeof (T));
+    return value;
+}
+} // namespace
+
+//==============================================================================
 VekCore::VekCore()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    // Parameter set: host tree on this processor, non-host tree on its own dummy processor.
+    params = std::make_unique<Params> (*this);
+
+    // Settings store (settings file, preset folder, factory bank): wired in with the settings service.
+
+    sampleRate = -1.0f;
+
+    // MIDI parameter queue; its 20 ms drain timer starts here.
+    midiProcessor = std::make_unique<VekMidiProcessorBase> (*params);
+
+    // System-exclusive handler, MPE processor, engine, their wiring and the MIDI output device
+    // are created here, in that order, once those services are merged in.
+
+    loadStartupPreset();
+
+    hostBpm = -1.0f;
 }
 
-VekCore::~VekCore() = default;
-
-void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+VekCore::~VekCore()
 {
-    buffer.clear();
+    // The MIDI output device's name ("Plug-in Out" when none) is stored in the settings here
+    // once the output device and the settings store are wired in.
+
+    // Release order: settings store, MIDI queue, engine, MPE processor, system-exclusive
+    // handler, keyboard state, parameter set. The services not yet wired in are null; the
+    // keyboard state and the parameter set follow as members (declared in that order).
+    midiProcessor.reset();
 }
+
+void VekCore::loadStartupPreset()
+{
+    const juce::String dirPath = getDefaultPresetDirectory();
+    if (dirPath.isEmpty())
+        return;
+
+    const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (dirPath));
+    const auto found = dir.findChildFiles (juce::File::findFiles, true,
+                                           juce::String ("default.") + vek::presetFileNameExtension);
+    if (found.isEmpty())
+        return;
+
+    const juce::File file = found.getFirst();
+    if (file.existsAsFile())
+        loadPresetByString (file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
+}
+
+//==============================================================================
+const juce::String VekCore::getName() const { return "VEK-Vorn"; }
+
+void VekCore::prepareToPlay (double, int)
+{
+    // The rate is taken by the next block. Here only the engine's pitch wheel is centred,
+    // once the engine is wired in.
+}
+
+void VekCore::releaseResources()
+{
+    // The engine's all-notes-off reset (voices and arpeggiator), once the engine is wired in.
+}
+
+double VekCore::getTailLengthSeconds() const { return 0.0; }
+bool VekCore::acceptsMidi() const { return true; }
+bool VekCore::producesMidi() const { return true; }
+bool VekCore::supportsMPE() const { return true; }
+bool VekCore::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* VekCore::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VekComponent (*this);
 }
 
+int VekCore::getNumPrograms() { return 1; }
+int VekCore::getCurrentProgram() { return 0; }
+void VekCore::setCurrentProgram (int) {}
+const juce::String VekCore::getProgramName (int) { return "default"; }
+
+void VekCore::changeProgramName (int, const juce::String& newName)
+{
+    setProgramNameInternal (newName);
+}
+
+bool VekCore::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return ! layouts.outputBuses.isEmpty() && layouts.getMainOutputChannels() == 2;
+}
+
+const juce::String VekCore::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+const juce::String VekCore::getOutputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+bool VekCore::isInputChannelStereoPair (int) const { return true; }
+bool VekCore::isOutputChannelStereoPair (int) const { return true; }
+bool VekCore::silenceInProducesSilenceOut() const { return false; }
+
+//==============================================================================
+// The name and path are handed between threads by the parameter set's shared texts: a
+// system-exclusive import rewrites them on the audio thread while the editor polls them.
+juce::String VekCore::getProgramFullPath() { return params->programPath.get(); }
+juce::String VekCore::getProgramNameInternal() { return params->programName.get(); }
+void VekCore::setProgramFullPath (juce::String path) { params->programPath.set (path); }
+void VekCore::setProgramNameInternal (juce::String name) { params->programName.set (name); }
+
+juce::String VekCore::getDefaultPresetDirectory()
+{
+    // Answered by the settings store once it is wired in; without it there is no preset folder.
+    return {};
+}
+
+VekPropertiesBase* VekCore::getProperties() noexcept
+{
+    return nullptr;
+}
+
+void VekCore::undo() { params->undoManager.undo(); }
+void VekCore::redo() { params->undoManager.redo(); }
+
+//==============================================================================
+bool VekCore::supportsDirectEvent (uint16_t spaceId, uint16_t type)
+{
+    return spaceId == clapCoreEventSpace && type == clapEventNoteExpression;
+}
+
+VekCore::MpeExpression VekCore::decodeNoteExpression (const clap_event_header* event)
+{
+    MpeExpression result;
+    if (event == nullptr
+        || readAt<uint16_t> (event, clapHeaderSpaceOffset) != clapCoreEventSpace
+        || readAt<uint16_t> (event, clapHeaderTypeOffset) != clapEventNoteExpression)
+        return result;
+
+    const auto key = readAt<int16_t> (event, clapExpressionKeyOffset);
+    if (key < 0 || key > 127) // -1 is CLAP's wildcard: no single note to address
+        return result;
+
+    const auto value = (float) readAt<double> (event, clapExpressionValueOffset);
+    switch (readAt<int32_t> (event, clapExpressionIdOffset))
+    {
+        case clapExpressionTuning:     result.target = MpeExpression::Target::notePitchbend; result.value = value; break;
+        case clapExpressionBrightness: result.target = MpeExpression::Target::timbre;        result.value = value - 0.5f; break;
+        case clapExpressionPressure:   result.target = MpeExpression::Target::pressure;      result.value = value; break;
+        default: return result; // volume, pan, vibrato, expression: not used by this instrument
+    }
+    result.key = key;
+    return result;
+}
+
+void VekCore::handleDirectEvent (const clap_event_header* event, int)
+{
+    const auto expression = decodeNoteExpression (event);
+    if (expression.target == MpeExpression::Target::none)
+        return;
+
+    // The decoded expression goes to the MPE processor (note pitch bend, timbre or pressure of
+    // expression.key) once the MPE service is wired in; until then MPE is off and it is dropped.
+}
+
+void VekCore::setMpeEnabledFromSwitch (bool on)
+{
+    if (auto* parameter = params->getParameter (vek::paramMpeEnabled))
+        parameter->setValueNotifyingHost (on ? 1.0f : 0.0f);
+}
+
+//==============================================================================
+bool VekCore::isMpeOn() const noexcept
+{
+    // MPE is on while the MPE processor's instrument has left legacy mode; without the MPE
+    // processor it is always off.
+    return false;
+}
+
+float VekCore::controllerToParameterValue (const juce::String& parameterId, int controllerValue)
+{
+    if (controllerValue == 64
+        && (parameterId == vek::paramSpecialPulseFineTune || parameterId == vek::paramSpecialPulseDcoEnv
+            || parameterId == vek::paramSpecialPulseDcoLfo || parameterId == vek::paramFineTune
+            || parameterId == vek::paramEqBellGain))
+        return 0.5f;
+
+    return (float) controllerValue * levelPerStep;
+}
+
+void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Flush and read denormals as zero; the audio thread stays in this mode.
+    juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
+
+    const int numSamples = buffer.getNumSamples();
+    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    const float hostRate = (float) getSampleRate();
+    if (std::isnan (hostRate) || hostRate != sampleRate)
+    {
+        // A missing or absurd rate gives a silent block with the MIDI left as it came; the test
+        // is made again on the next block.
+        if (! (hostRate >= minimumUsableSampleRate))
+            return;
+        updateSampleRate (hostRate);
+    }
+
+    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+
+    updateHostTempo();
+
+    midiProcessor->startBlock (midi);
+
+    auto* mainOutput = getBus (false, 0);
+    if (mainOutput != nullptr && mainOutput->getNumberOfChannels() == 2 && buffer.getNumChannels() >= 2)
+    {
+        float* left = buffer.getWritePointer (0);
+        float* right = buffer.getWritePointer (1);
+        juce::ignoreUnused (left, right);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            processMidiPerSample (i);
+            // The engine renders sample i into left[i] and right[i] once it is wired in;
+            // until then the cleared buffer stays silent.
+        }
+    }
+
+    // Outgoing system exclusive (at sample 0) and the copy for the MIDI output device follow
+    // here once those services are wired in. midi is never cleared: the host gets back what it
+    // sent plus the on-screen keyboard's notes.
+}
+
+void VekCore::updateSampleRate (float newRate)
+{
+    sampleRate = newRate;
+    // The engine and the 128 MPE note records are re-tuned to newRate here once wired in.
+}
+
+void VekCore::updateHostTempo()
+{
+    auto* playHead = getPlayHead();
+    if (playHead == nullptr)
+        return;
+
+    const auto position = playHead->getPosition();
+    if (! position.hasValue())
+        return;
+
+    const auto hostTempo = position->getBpm();
+    const double tempo = hostTempo.hasValue() ? *hostTempo : tempoWithoutHostTempo;
+
+    if (! position->getIsPlaying())
+    {
+        if (hostTempo.hasValue() && *hostTempo == (double) hostBpm)
+            return;
+        hostBpm = (float) tempo;
+        // Delay, global LFO, the engine's host tempo and the arpeggiator clock take the tempo
+        // here (each when its own differs) once the engine is wired in.
+        return;
+    }
+
+    hostBpm = (float) tempo;
+    // While playing: the global LFO (and its host-synced phase), the arpeggiator clock (host
+    // sync phase or rate), and - so that tempo changes during playback are followed - the
+    // delay and the engine's host tempo take the tempo here once the engine is wired in.
+}
+
+//==============================================================================
+void VekCore::processMidiPerSample (int sampleIndex)
+{
+    auto& cursor = *midiProcessor;
+    while (cursor.hasNextEvent && cursor.nextSamplePosition <= sampleIndex)
+    {
+        const juce::MidiMessage m (cursor.nextMessage);
+        cursor.advance();
+        handleMidiEvent (m);
+    }
+}
+
+void VekCore::handleMidiEvent (const juce::MidiMessage& m)
+{
+    const bool deferred = ! isNonRealtime();
+    const bool mpeOn = isMpeOn();
+    auto& midi = *midiProcessor;
+
+    // A/B: the MPE instrument sees every event first and, while MPE is on, starts and stops
+    // notes itself; on a note-on the master bend becomes the pitch wheel. Wired in with the
+    // MPE processor.
+
+    if (m.isControllerOfType (controllerAllNotesOff))
+    {
+        // Engine: every voice reset at once and the arpeggiator's notes forgotten (wired in with the engine).
+    }
+    else if (m.isControllerOfType (controllerHold))
+    {
+        midi.notifyHostAboutParameterChange (vek::paramHold, m.getControllerValue() >= 64 ? 1.0f : 0.0f, deferred);
+    }
+    else if (m.isNoteOn())
+    {
+        if (! mpeOn && noteSink != nullptr)
+            noteSink->setNoteOn (m.getChannel(), m.getNoteNumber(), (float) m.getVelocity() * levelPerStep);
+    }
+    else if (m.isNoteOff (true))
+    {
+        if (! mpeOn && noteSink != nullptr)
+            noteSink->setNoteOff (m.getNoteNumber());
+    }
+    else if (m.isAftertouch())
+    {
+        // MPE off: engine polyphonic pressure for the note (wired in with the engine).
+    }
+    else if (m.isProgramChange())
+    {
+        midi.notifyProgramChange (m.getProgramChangeNumber(), deferred);
+    }
+    else if (m.isChannelPressure())
+    {
+        // MPE off: the voice manager's channel pressure (wired in with the engine).
+    }
+    else if (m.isPitchWheel())
+    {
+        const float value = (float) m.getPitchWheelValue() * pitchWheelPerStep;
+        // While MPE is on the MPE processor's master bend is used instead (wired in with it).
+        midi.notifyHostAboutParameterChange (vek::paramPitchWheel, value, deferred);
+    }
+    else if (m.isSysEx())
+    {
+        // Taken while "sysexEnabled" is on or sysexToPresetFiles is set: the chord memory is
+        // cleared and the message imported (wired in with the engine and the sysex handler).
+    }
+
+    if (m.isController() && (! mpeOn || m.getChannel() == 1))
+    {
+        const int controller = m.getControllerNumber();
+        auto& map = params->midiMap;
+
+        juce::String id;
+        {
+            const juce::SpinLock::ScopedLockType lock (map.mapLock);
+            if (map.midiLearn.load() && map.learnTarget.isNotEmpty())
+                map.slots[controller] = map.learnTarget;
+            id = map.slots[controller];
+        }
+
+        if (id.isNotEmpty() && params->getParameter (id) != nullptr)
+            midi.notifyHostAboutParameterChange (id, controllerToParameterValue (id, m.getControllerValue()), deferred);
+    }
+
+    if (m.isControllerOfType (controllerModWheel))
+        midi.notifyHostAboutParameterChange (vek::paramModulationWheel, (float) m.getControllerValue() * levelPerStep, deferred);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new VekCore();

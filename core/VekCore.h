@@ -1,27 +1,149 @@
+// VekCore: the audio processor that every plug-in format layer creates (createPluginFilter) and
+// drives. It owns the parameter set, the settings store, the MIDI services, the on-screen
+// keyboard's note state and the synthesis engine; it fixes the start-up and shutdown order of
+// the whole plug-in core, renders audio blocks with sample-accurate MIDI dispatch and offers
+// the preset and program operations through IVekProcessorInterface.
 #pragma once
+
+#include <atomic>
+#include <memory>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class VekCore : public juce::AudioProcessor
+#include "clap/ClapJuceExtensions.h"
+#include "core/IVekProcessorInterface.h"
+#include "core/VekMpeInterface.h"
+
+class Params;
+class VekMidiProcessorBase;
+class VekPropertiesBase;
+class VekProperties;
+class SysexHandler;
+class VekMpeProcessor;
+class SynthEngine;
+
+class VekCore : public juce::AudioProcessor,
+                public IVekProcessorInterface,
+                public clap_juce_extensions::clap_juce_audio_processor_capabilities
 {
 public:
     VekCore();
     ~VekCore() override;
 
-    const juce::String getName() const override { return "VEK-Vorn"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
+    //==============================================================================
+    // Host-facing operations.
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    bool supportsMPE() const override { return true; }
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool supportsMPE() const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return "default"; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int index) const override;
+    bool isOutputChannelStereoPair (int index) const override;
+    bool silenceInProducesSilenceOut() const override;
+
+    //==============================================================================
+    // IVekProcessorInterface.
+    void loadPreset (juce::String path) override;
+    void savePreset (juce::String path) override;
+    juce::String getProgramFullPath() override;
+    juce::String getProgramNameInternal() override;
+    void setProgramFullPath (juce::String path) override;
+    void setProgramNameInternal (juce::String name) override;
+    juce::String getDefaultPresetDirectory() override;
+    void undo() override;
+    void redo() override;
+
+    //==============================================================================
+    // CLAP note expressions, taken directly instead of through the MIDI buffer.
+    bool supportsDirectEvent (uint16_t spaceId, uint16_t type) override;
+    void handleDirectEvent (const clap_event_header* event, int sampleOffset) override;
+
+    // What a CLAP note-expression event asks of the MPE processor.
+    struct MpeExpression
+    {
+        enum class Target { none, notePitchbend, timbre, pressure };
+        Target target = Target::none;
+        int key = -1;
+        float value = 0.0f;
+    };
+    // Reads a CLAP 1.2 note-expression event (tuning -> note pitch bend in semitones,
+    // brightness -> timbre centred on 0, pressure -> pressure); anything else, and keys
+    // outside 0..127, give Target::none.
+    static MpeExpression decodeNoteExpression (const clap_event_header* event);
+
+    // The MPE processor's switch callback: sets "mpeEnabled" with the host told.
+    void setMpeEnabledFromSwitch (bool on);
+
+    //==============================================================================
+    // Preset document and host state (replaced by the preset service).
+    juce::XmlElement getCurrentProgramStateInformationAsXml (const juce::String& name);
+    void setStateInformationFromXml (juce::XmlElement* xml, const juce::String& name);
+    void loadPresetByString (const juce::String& text, juce::String path, juce::String name);
+
+    //==============================================================================
+    // Per-sample MIDI dispatch: handles every event of the block whose position has been
+    // reached at sample sampleIndex (block processing sets up the cursor).
+    void processMidiPerSample (int sampleIndex);
+
+    Params& getParams() noexcept { return *params; }
+    VekMidiProcessorBase& getMidiProcessor() noexcept { return *midiProcessor; }
+    juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    // The settings store; null until the settings service is wired in.
+    VekPropertiesBase* getProperties() noexcept;
+    float getCurrentSampleRate() const noexcept { return sampleRate; }
+    float getHostBpm() const noexcept { return hostBpm; }
+
+    // Controller values become normalised parameter values as v/127, except that 64 is exactly
+    // the centre for the five parameters whose range is centred on zero.
+    static float controllerToParameterValue (const juce::String& parameterId, int controllerValue);
+
+    //==============================================================================
+    // Fields, in the order that fixes their release (reverse of declaration).
+    std::unique_ptr<Params> params;
+    juce::MidiKeyboardState keyboardState;
+    // Written on the message thread (preset menu, state restore), read on the audio thread.
+    std::atomic<bool> sysexToPresetFiles { false };
+    // Owned; the system-exclusive service is not built yet, so it stays null.
+    SysexHandler* sysexHandler = nullptr;
+    // Owned; the MPE service is not built yet, so it stays null (MPE is then always off).
+    VekMpeProcessor* mpeProcessor = nullptr;
+    // MIDI channel 1..16 of the MIDI output device; message thread writes, audio thread reads.
+    std::atomic<int> sysexMidiChannel { 1 };
+    // Owned; the engine is not merged in yet, so it stays null and blocks render silence.
+    SynthEngine* synthEngine = nullptr;
+    std::unique_ptr<VekMidiProcessorBase> midiProcessor;
+    // Owned; the settings store is not merged in yet, so it stays null (defaults are used).
+    VekProperties* properties = nullptr;
+    float sampleRate = -1.0f;
+    float hostBpm = -1.0f;
+
+    // Where the MIDI dispatch sends note-on and note-off while MPE is off: the engine once it
+    // is wired in. Not owned; null drops the notes.
+    VekMpeInterface* noteSink = nullptr;
+
+private:
+    void updateSampleRate (float newRate);
+    void updateHostTempo();
+    void handleMidiEvent (const juce::MidiMessage& m);
+    bool isMpeOn() const noexcept;
+    void loadStartupPreset();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekCore)
 };

@@ -1,0 +1,52 @@
+// The asynchronous save and open dialogs for preset files, used by the preset menu, the
+// toolbar and the preset browser. Each dialog's completion is split into a handler that takes
+// the chosen file, so the same path is followed whether the file comes from a dialog or not.
+#pragma once
+
+#include "core/IVekProcessorInterface.h"
+#include "core/VekPropertiesBase.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PresetAccessUtility
+{
+public:
+    PresetAccessUtility (juce::String settingsKey,
+                         IVekProcessorInterface* processor,
+                         juce::Component* parentComponent,
+                         VekPropertiesBase* settingsStore,
+                         juce::String defaultDirectory,
+                         juce::String extension);
+
+    // Opens the save dialog in the current preset's folder (or the remembered one), proposing
+    // the program name as file name. The choice arrives later on the message thread.
+    void savePreset();
+
+    // Opens the open dialog in startFolder.
+    void presetLoad (juce::String startFolder);
+
+    // What the save dialog does with the chosen file (empty = cancelled). A file without the
+    // preset extension gets it appended; when that makes it name another file that exists, a
+    // free name next to it is taken instead, so nothing the user did not choose is replaced.
+    // Returns true when the preset was written; the remembered save folder changes only then.
+    bool handleSaveChoice (const juce::File& chosen);
+
+    // What the open dialog does with the chosen file: a local file is loaded; an empty file
+    // (cancelled) does nothing.
+    void handleLoadChoice (const juce::File& chosen);
+
+    // The folder the save dialog starts in and the file it proposes.
+    juce::File getProposedSaveFile();
+
+    const juce::String settingsKey;
+
+private:
+    std::unique_ptr<juce::FileChooser> chooser;
+    IVekProcessorInterface* processor;
+    juce::Component* parentComponent;
+    VekPropertiesBase* settingsStore;
+    juce::String defaultDirectory;
+    juce::String extension;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetAccessUtility)
+};

@@ -1,0 +1,45 @@
+#include "core/PresetCatalogue.h"
+
+#include "core/VekConstants.h"
+
+namespace PresetCatalogue
+{
+void loadXmlData (juce::XmlElement* element, PresetData& data)
+{
+    if (element == nullptr)
+        return;
+
+    if (element->hasAttribute (vek::AuthorXmlName))
+        data.author = element->getStringAttribute (vek::AuthorXmlName);
+
+    if (element->hasAttribute (vek::SoundbankXmlName))
+    {
+        const auto bank = element->getStringAttribute (vek::SoundbankXmlName);
+        if (bank.isNotEmpty())
+        {
+            data.soundbank = bank;
+            data.folder = bank;
+        }
+    }
+
+    if (element->hasAttribute (vek::TagsXmlName))
+    {
+        const auto text = element->getStringAttribute (vek::TagsXmlName);
+        data.tags.clear();
+        if (text.isNotEmpty())
+            data.tags.addTokens (text, " ", "");
+    }
+
+    if (element->hasAttribute (vek::DescriptionXmlName))
+        data.description = element->getStringAttribute (vek::DescriptionXmlName);
+}
+
+void loadXmlData (PresetData& data)
+{
+    const juce::File file (data.fullPath);
+    if (data.fullPath.isEmpty() || ! file.existsAsFile())
+        return;
+    if (auto root = juce::XmlDocument::parse (file))
+        loadXmlData (root.get(), data);
+}
+} // namespace PresetCatalogue

@@ -1,0 +1,253 @@
+#include "core/VekPropertiesBase.h"
+
+#include <cmath>
+
+namespace
+{
+// Stored under "specialPresetsDirectory" whenever it does not hold a usable folder, so a
+// user who opens the settings file sees where to put one.
+const char* const presetsDirectoryHint = "enter presets directory path here (needs write permissions)!";
+const char* const presetsDirectoryDefault = "enter presets directory path here!";
+
+bool startsLikeAbsolutePath (const juce::String& text)
+{
+    return text.startsWith ("/") || text.startsWith ("~");
+}
+} // namespace
+
+VekPropertiesBase::VekPropertiesBase (const juce::String& appName,
+                                      const juce::String& extension,
+                                      const char* bankData,
+                                      int bankSize)
+    : applicationName (appName),
+      presetExtension (extension),
+      exportFolder (juce::File::getSpecialLocation (juce::File::userHomeDirectory)),
+      factoryBankData (bankData),
+      factoryBankSize (bankSize)
+{
+    options.applicationName = applicationName;
+    options.filenameSuffix = "xml";
+    options.folderName = ".orvik";
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = true;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    applicationProperties.setStorageParameters (options);
+
+    // A relative or empty folder text would be resolved against whatever the host's working
+    // folder is; only absolute and home-relative paths are ever used.
+    const auto special = getProperty (specialPresetsDirectoryKey, presetsDirectoryDefault);
+    if (! startsLikeAbsolutePath (special))
+        setProperty (specialPresetsDirectoryKey, presetsDirectoryHint);
+
+    // Unpack the factory bank only into a preset folder that has no sub-folder at all: a
+    // user's own folder layout is never touched. Plain files at the top do not count.
+    const juce::File presetFolder (VekPropertiesBase::getDefaultPresetDirectory());
+    bool hasSubFolder = false;
+    if (presetFolder.isDirectory())
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (presetFolder, false, "*",
+                                                                juce::File::findDirectories,
+                                                                juce::File::FollowSymlinks::yes))
+        {
+            juce::ignoreUnused (entry);
+            hasSubFolder = true;
+            break;
+        }
+    }
+    needsFactoryPresets = ! hasSubFolder;
+    VekPropertiesBase::createFactoryPresets();
+}
+
+VekPropertiesBase::~VekPropertiesBase()
+{
+    // Writes pending changes of the user settings before the rest goes.
+    applicationProperties.closeFiles();
+}
+
+juce::PropertiesFile* VekPropertiesBase::getUserSettings()
+{
+    return applicationProperties.getUserSettings();
+}
+
+juce::String VekPropertiesBase::userPresetDirectory()
+{
+    const auto text = getProperty (specialPresetsDirectoryKey, {});
+    if (! startsLikeAbsolutePath (text))
+        return {};
+
+    // juce::File expands a leading "~" to the home folder.
+    const juce::File folder (text);
+    if (folder.getFullPathName().isNotEmpty() && folder.exists() && folder.hasWriteAccess())
+        return juce::File::addTrailingSeparator (folder.getFullPathName());
+    return {};
+}
+
+juce::String VekPropertiesBase::getDefaultPresetDirectory()
+{
+    // 1. Beside the plug-in's shared library: a read-only folder shipped with an installation
+    //    wins over everything else.
+    const auto library = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto libraryFolder = library.upToLastOccurrenceOf ("/", false, false);
+    if (libraryFolder.isNotEmpty())
+    {
+        const auto besidePlugin = addPresetSubFolder (juce::File::addTrailingSeparator (libraryFolder)
+                                                      + juce::File::addTrailingSeparator (applicationName));
+        if (juce::File (besidePlugin).exists())
+            return besidePlugin;
+    }
+
+    // 2. The user's own folder from the settings file.
+    const auto user = userPresetDirectory();
+    if (user.isNotEmpty())
+        return user;
+
+    // 3. Beside the settings file, created on demand.
+    const auto settingsFolder = applicationProperties.getUserSettings()->getFile().getParentDirectory();
+    const auto besideSettings = addPresetSubFolder (juce::File::addTrailingSeparator (settingsFolder.getFullPathName())
+                                                    + juce::File::addTrailingSeparator (applicationName));
+    juce::File (besideSettings).createDirectory();
+    return besideSettings;
+}
+
+void VekPropertiesBase::createFactoryPresets()
+{
+    if (factoryBankData == nullptr)
+        return;
+
+    const juce::File presetFolder (getDefaultPresetDirectory());
+    if (! needsFactoryPresets)
+        return;
+
+    const auto text = juce::String::createStringFromData (factoryBankData, juce::jmax (0, factoryBankSize));
+    juce::XmlDocument document (text);
+    const auto bank = document.getDocumentElement();
+    if (bank == nullptr || ! bank->getTagName().equalsIgnoreCase ("programs"))
+        return;
+
+    const auto folderPath = juce::File::addTrailingSeparator (presetFolder.getFullPathName());
+    for (auto* preset : bank->getChildIterator())
+    {
+        const auto relativePath = preset->getStringAttribute ("path", "Not Saved");
+        const juce::File target (juce::File::addTrailingSeparator (folderPath + relativePath));
+
+        // A bank entry may only write below the preset folder ("../" or an absolute path
+        // would escape it).
+        if (! target.isAChildOf (presetFolder))
+            continue;
+
+        target.getParentDirectory().createDirectory();
+        if (! target.exists())
+            preset->writeTo (target);
+    }
+}
+
+void VekPropertiesBase::exportFactoryPresets()
+{
+    const juce::File presetFolder (getDefaultPresetDirectory());
+    const auto files = presetFolder.findChildFiles (juce::File::findFiles, true, "*." + presetExtension);
+
+    juce::XmlElement bank ("programs");
+    for (const auto& file : files)
+    {
+        auto preset = juce::XmlDocument::parse (file.loadFileAsString());
+        if (preset == nullptr)
+            continue;
+
+        preset->setAttribute ("presetName", file.getFileNameWithoutExtension());
+        preset->setAttribute ("path", file.getRelativePathFrom (presetFolder).replaceCharacter ('\\', '/'));
+        for (auto* child : preset->getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase ("midimap"))
+            {
+                preset->removeChildElement (child, true);
+                break;
+            }
+        }
+        bank.addChildElement (new juce::XmlElement (*preset));
+    }
+
+    const auto bankFile = exportFolder.getChildFile ("factory_" + applicationName + "." + presetExtension + "All");
+    bankFile.replaceWithText (bank.toString(), false, false, "\r\n");
+}
+
+void VekPropertiesBase::setProperty (juce::String key, juce::String value)
+{
+    auto* settings = applicationProperties.getUserSettings();
+    settings->setValue (key, value);
+    settings->saveIfNeeded();
+}
+
+juce::String VekPropertiesBase::getProperty (juce::String key, juce::String defaultValue)
+{
+    return applicationProperties.getUserSettings()->getValue (key, defaultValue);
+}
+
+void VekPropertiesBase::setScale (float scale)
+{
+    // A NaN would pass both limits unchanged; the default scale stands in for it.
+    if (std::isnan (scale))
+        scale = defaultScale;
+    scale = juce::jmax (0.1f, juce::jmin (6.0f, scale));
+    auto* settings = applicationProperties.getUserSettings();
+    settings->setValue (scaleKey, static_cast<double> (scale));
+    settings->saveIfNeeded();
+}
+
+float VekPropertiesBase::getScale()
+{
+    return static_cast<float> (applicationProperties.getUserSettings()->getDoubleValue (scaleKey, defaultScale));
+}
+
+juce::String VekPropertiesBase::addPresetSubFolder (juce::String path)
+{
+    return juce::File::addTrailingSeparator (path + "presets");
+}
+
+juce::File VekPropertiesBase::getUniqueFilename (juce::File file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.exists())
+        return file;
+
+    const auto folder = file.getParentDirectory();
+    const auto stem = file.getFileNameWithoutExtension();
+    const auto extension = file.getFileExtension();
+
+    // The given file was the first of 1000 checks; candidates _000 to _998 are the rest.
+    for (int n = 0; n < 999; ++n)
+    {
+        const auto candidate = folder.getChildFile (stem + "_" + juce::String (n).paddedLeft ('0', 3) + extension);
+        if (! candidate.exists())
+            return candidate;
+    }
+    return {};
+}
+
+juce::String VekPropertiesBase::makeSafePresetName (const juce::String& text)
+{
+    juce::String name;
+    for (auto character : text)
+    {
+        const bool refused = character < 32 || character == 127
+                             || juce::String ("/\\:*?\"<>|").containsChar (character);
+        name << (refused ? juce::juce_wchar ('_') : character);
+    }
+    name = name.trim();
+    while (name.startsWithChar ('.'))
+        name = name.substring (1).trimStart();
+    // File systems cap a name at 255 bytes; leave room for the extension and a counter.
+    while (name.toUTF8().sizeInBytes() > 200)
+        name = name.dropLastCharacters (1);
+    return name.isEmpty() ? juce::String ("Untitled") : name;
+}
+
+juce::File VekPropertiesBase::makeFreePresetFile (const juce::File& folder, const juce::String& name,
+                                                  const juce::String& extension)
+{
+    if (folder.getFullPathName().isEmpty())
+        return {};
+    return getUniqueFilename (folder.getChildFile (makeSafePresetName (name) + "." + extension));
+}

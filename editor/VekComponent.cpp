@@ -1,0 +1,150 @@
+#include "editor/VekComponent.h"
+
+#include "core/VekCore.h"
+
+namespace
+{
+// Colours of the stock JUCE widgets that appear in the editor, its pop-ups and dialogs.
+void applyEditorColours (juce::LookAndFeel& lf)
+{
+    const std::pair<int, juce::uint32> colours[] = {
+        { juce::Label::textColourId, 0x99a0a0a0 },
+        { juce::TableHeaderComponent::highlightColourId, 0xff262323 },
+        { juce::TableHeaderComponent::textColourId, 0xffaaaaaa },
+        { juce::PopupMenu::backgroundColourId, 0xff262626 },
+        { juce::PopupMenu::textColourId, 0xffaaaaaa },
+        { juce::PopupMenu::highlightedBackgroundColourId, 0x80000000 },
+        { juce::ResizableWindow::backgroundColourId, 0xff1c1c1e },
+        { juce::ComboBox::backgroundColourId, 0xff121212 },
+        { juce::ComboBox::textColourId, 0xffaaaaaa },
+        { juce::ListBox::backgroundColourId, 0xff121212 },
+        { juce::ListBox::textColourId, 0xffaaaaaa },
+        { juce::ToggleButton::tickColourId, 0xff77ff77 },
+        { juce::ToggleButton::textColourId, 0xffaaaaaa },
+        { juce::TextButton::textColourOnId, 0xffaaffaa },
+        { juce::TextButton::textColourOffId, 0xffaaaaaa },
+        { juce::TextButton::buttonColourId, 0xff888888 },
+        { juce::TextButton::buttonOnColourId, 0xff888888 },
+        { juce::TextEditor::backgroundColourId, 0x00000000 },
+        { juce::TextEditor::textColourId, 0xffaaaaaa },
+        { juce::TextEditor::highlightColourId, 0x00262323 }, // transparent on purpose
+        { juce::TextEditor::highlightedTextColourId, 0xffaaaaaa },
+        { juce::TextEditor::focusedOutlineColourId, 0x22aaaaaa },
+    };
+
+    for (const auto& [id, argb] : colours)
+        lf.setColour (id, juce::Colour (argb));
+}
+} // namespace
+
+VekComponent::VekComponent (VekCore& p)
+    : juce::AudioProcessorEditor (p),
+      vekCore (p),
+      properties (p.getProperties())
+{
+    lookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+
+    // Pop-up menus and windows outside the editor's hierarchy use the desktop default.
+    juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel.get());
+    setLookAndFeel (lookAndFeel.get());
+    applyEditorColours (*lookAndFeel);
+
+    mainView = std::make_unique<juce::Component>();
+    mainView->setBounds (0, 0, designWidth, designHeightWithKeyboard);
+
+    setResizable (true, true);
+    addAndMakeVisible (*mainView);
+
+    const bool keyboardVisible = readKeyboardVisible();
+    if (keyboardToggle != nullptr)
+    {
+        keyboardToggle->setToggleState (! keyboardVisible, juce::dontSendNotification);
+        keyboardToggle->addListener (this);
+    }
+
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    setPluginSize (keyboardVisible ? designHeightWithKeyboard : designHeightWithoutKeyboard);
+}
+
+VekComponent::~VekComponent()
+{
+    stopTimer();
+    if (keyboardToggle != nullptr)
+        keyboardToggle->removeListener (this);
+    mainView.reset();
+    // Release every reference to the look-and-feel before it goes; the desktop default only
+    // holds a weak reference and falls back to JUCE's own once it is gone.
+    setLookAndFeel (nullptr);
+    if (&juce::Desktop::getInstance().getDefaultLookAndFeel() == lookAndFeel.get())
+        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+}
+
+void VekComponent::setPluginSize (int designHeight)
+{
+    const float scale = juce::jmax (minimumScale, juce::jmin (readStoredScale(), maximumScale));
+
+    if (auto* c = getConstrainer())
+        c->setFixedAspectRatio ((double) designWidth / (double) designHeight);
+
+    // Products in single precision, truncated: 0.7 gives 959 x 658.
+    setBounds (getX(), getY(), (int) ((float) designWidth * scale), (int) ((float) designHeight * scale));
+
+    mainView->setBounds (mainView->getX(), mainView->getY(), designWidth, designHeight);
+    mainView->setTransform (juce::AffineTransform::scale (scale));
+}
+
+void VekComponent::paint (juce::Graphics& g)
+{
+    if (getWidth() > 0)
+        g.fillAll (juce::Colour (0xff121212));
+}
+
+void VekComponent::resized()
+{
+    // Hosts and the resize corner send bursts of size changes; take the scale over once they settle.
+    startTimer (resizeSettleMs);
+}
+
+void VekComponent::timerCallback()
+{
+    stopTimer();
+    const int width = getWidth();
+    if (width < 1)
+        return;
+
+    const float scale = (float) width * (1.0f / (float) designWidth);
+    storeScale (scale);
+    mainView->setTransform (juce::AffineTransform::scale (scale));
+}
+
+void VekComponent::buttonClicked (juce::Button*)
+{
+    if (keyboardToggle == nullptr)
+        return;
+
+    const bool keyboardHidden = keyboardToggle->getToggleState();
+    storeKeyboardVisible (! keyboardHidden);
+    setPluginSize (keyboardHidden ? designHeightWithoutKeyboard : designHeightWithKeyboard);
+    startTimer (1);
+}
+
+// Settings. The processor's settings store is not wired in yet (getProperties() returns null),
+// so the window opens with the defaults (scale 0.7, keyboard shown) and remembers nothing.
+float VekComponent::readStoredScale() const
+{
+    return defaultScale;
+}
+
+bool VekComponent::readKeyboardVisible() const
+{
+    return true;
+}
+
+void VekComponent::storeScale (float)
+{
+}
+
+void VekComponent::storeKeyboardVisible (bool)
+{
+}

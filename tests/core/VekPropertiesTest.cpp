@@ -1,0 +1,237 @@
+// The settings store under a temporary HOME: the settings file and its keys, the preset
+// folder's resolution order, the scale clamp, unique and safe file names, and the unpacking
+// of a small injected factory bank.
+#include <gtest/gtest.h>
+
+#include "core/VekProperties.h"
+#include "support/TempHome.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+juce::File home() { return juce::File (vektest::TempHome::path()); }
+juce::File settingsFile() { return home().getChildFile (".orvik/VEK-Vorn.xml"); }
+juce::File thirdPresetFolder() { return home().getChildFile (".orvik/VEK-Vorn/presets"); }
+
+// The settings file as it is on disk (not what a store holds in memory).
+std::unique_ptr<juce::PropertiesFile> readSettingsFromDisk()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.ignoreCaseOfKeyNames = true;
+    options.doNotSave = true;
+    return std::make_unique<juce::PropertiesFile> (settingsFile(), options);
+}
+
+void writeSetting (const juce::String& key, const juce::String& value)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.ignoreCaseOfKeyNames = true;
+    settingsFile().getParentDirectory().createDirectory();
+    juce::PropertiesFile file (settingsFile(), options);
+    file.setValue (key, value);
+    ASSERT_TRUE (file.save());
+}
+
+class VekPropertiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { vektest::TempHome::wipe(); }
+    void TearDown() override { vektest::TempHome::wipe(); }
+};
+} // namespace
+
+TEST_F (VekPropertiesTest, FirstStartWritesHintAndCreatesPresetFolderBesideSettings)
+{
+    {
+        VekProperties store (nullptr, 0);
+        EXPECT_EQ (store.getDefaultPresetDirectory(), thirdPresetFolder().getFullPathName() + "/");
+        EXPECT_TRUE (thirdPresetFolder().isDirectory());
+        EXPECT_TRUE (store.getNeedsFactoryPresets());
+    }
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    EXPECT_EQ (readSettingsFromDisk()->getValue ("specialPresetsDirectory"),
+               "enter presets directory path here (needs write permissions)!");
+}
+
+TEST_F (VekPropertiesTest, RelativeSpecialFolderIsReplacedByHintAbsoluteOneIsKept)
+{
+    writeSetting ("specialPresetsDirectory", "relative/presets");
+    {
+        VekProperties store (nullptr, 0);
+        EXPECT_EQ (store.getProperty ("specialPresetsDirectory", {}),
+                   "enter presets directory path here (needs write permissions)!");
+    }
+    writeSetting ("specialPresetsDirectory", "~/Missing");
+    VekProperties store (nullptr, 0);
+    EXPECT_EQ (store.getProperty ("specialPresetsDirectory", {}), "~/Missing");
+}
+
+TEST_F (VekPropertiesTest, UserFolderWinsOverSettingsFolderOnlyWhenItExists)
+{
+    writeSetting ("specialPresetsDirectory", "~/MyPresets");
+    {
+        VekProperties store (nullptr, 0);
+        EXPECT_EQ (store.getDefaultPresetDirectory(), thirdPresetFolder().getFullPathName() + "/");
+    }
+    ASSERT_TRUE (home().getChildFile ("MyPresets").createDirectory());
+    VekProperties store (nullptr, 0);
+    EXPECT_EQ (store.getDefaultPresetDirectory(), home().getChildFile ("MyPresets").getFullPathName() + "/");
+
+    // An absolute path works the same way.
+    store.setProperty ("specialPresetsDirectory", home().getChildFile ("MyPresets").getFullPathName());
+    EXPECT_EQ (store.getDefaultPresetDirectory(), home().getChildFile ("MyPresets").getFullPathName() + "/");
+}
+
+TEST_F (VekPropertiesTest, ReadOnlyUserFolderIsNotUsed)
+{
+    auto folder = home().getChildFile ("ReadOnly");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (folder.setReadOnly (true));
+    writeSetting ("specialPresetsDirectory", folder.getFullPathName());
+    VekProperties store (nullptr, 0);
+    if (folder.hasWriteAccess()) // running as root: every folder is writable
+        EXPECT_EQ (store.getDefaultPresetDirectory(), folder.getFullPathName() + "/");
+    else
+        EXPECT_EQ (store.getDefaultPresetDirectory(), thirdPresetFolder().getFullPathName() + "/");
+    folder.setReadOnly (false);
+}
+
+TEST_F (VekPropertiesTest, FolderBesidePluginLibraryWinsEvenOverUserFolder)
+{
+    const auto besidePlugin = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                  .getParentDirectory()
+                                  .getChildFile ("VEK-Vorn");
+    ASSERT_FALSE (besidePlugin.exists()) << "leftover folder " << besidePlugin.getFullPathName();
+    ASSERT_TRUE (besidePlugin.getChildFile ("presets").createDirectory());
+    struct Cleanup
+    {
+        juce::File folder;
+        ~Cleanup() { folder.deleteRecursively(); }
+    } cleanup { besidePlugin };
+
+    ASSERT_TRUE (home().getChildFile ("MyPresets").createDirectory());
+    writeSetting ("specialPresetsDirectory", "~/MyPresets");
+    VekProperties store (nullptr, 0);
+    EXPECT_EQ (store.getDefaultPresetDirectory(), besidePlugin.getChildFile ("presets").getFullPathName() + "/");
+}
+
+TEST_F (VekPropertiesTest, PropertiesAreSavedAtOnceAndKeysIgnoreCase)
+{
+    VekProperties store (nullptr, 0);
+    EXPECT_EQ (store.getProperty ("midiDeviceName", "none"), "none");
+
+    store.setProperty ("midiDeviceName", "Synth Out");
+    store.setProperty ("BrowserScale", "120");
+    store.setProperty ("PreviousSampleSavePathKey", "/tmp");
+    EXPECT_EQ (store.getProperty ("MIDIDEVICENAME", {}), "Synth Out");
+
+    auto disk = readSettingsFromDisk();
+    EXPECT_EQ (disk->getValue ("midiDeviceName"), "Synth Out");
+    EXPECT_EQ (disk->getValue ("BrowserScale"), "120");
+    EXPECT_EQ (disk->getValue ("PreviousSampleSavePathKey"), "/tmp");
+}
+
+TEST_F (VekPropertiesTest, ScaleDefaultsAndClamps)
+{
+    VekProperties store (nullptr, 0);
+    EXPECT_FLOAT_EQ (store.getScale(), 0.7f);
+    EXPECT_EQ (store.scaleKey, "scale");
+
+    struct Case { float given; double stored; };
+    const Case cases[] = { { 10.0f, 6.0 }, { 0.05f, 0.1f }, { 1.25f, 1.25 }, { -3.0f, 0.1f },
+                           { std::numeric_limits<float>::infinity(), 6.0 },
+                           { std::numeric_limits<float>::quiet_NaN(), 0.7f } };
+    for (const auto& c : cases)
+    {
+        store.setScale (c.given);
+        EXPECT_DOUBLE_EQ (readSettingsFromDisk()->getDoubleValue ("scale"), c.stored) << c.given;
+    }
+}
+
+TEST_F (VekPropertiesTest, ReadFilePropertyFallsBackToPresetFolder)
+{
+    VekProperties store (nullptr, 0);
+    const auto presets = store.getDefaultPresetDirectory();
+    EXPECT_EQ (store.readFileProperty ("tuningDirectory"), presets);
+
+    auto tunings = home().getChildFile ("Tunings");
+    ASSERT_TRUE (tunings.createDirectory());
+    store.setProperty ("tuningDirectory", tunings.getFullPathName() + "/");
+    EXPECT_EQ (store.readFileProperty ("TUNINGDIRECTORY"), tunings.getFullPathName() + "/");
+
+    ASSERT_TRUE (tunings.deleteRecursively());
+    EXPECT_EQ (store.readFileProperty ("tuningDirectory"), presets);
+
+    store.setProperty ("sysexDirectory", "not/absolute");
+    EXPECT_EQ (store.readFileProperty ("sysexDirectory"), presets);
+}
+
+TEST_F (VekPropertiesTest, MidiSwitchesReadFromSettings)
+{
+    VekProperties store (nullptr, 0);
+    EXPECT_FALSE (store.isMidiProgramChangeDisabled());
+    EXPECT_FALSE (store.isMidiOutputDisabled());
+    store.setProperty ("midiprogramchangedisabled", "1");
+    store.setProperty ("MidiOutputDisabled", "1");
+    EXPECT_TRUE (store.isMidiProgramChangeDisabled());
+    EXPECT_TRUE (store.isMidiOutputDisabled());
+}
+
+TEST (VekPropertiesStatics, AddPresetSubFolder)
+{
+    EXPECT_EQ (VekPropertiesBase::addPresetSubFolder ("/a/VEK-Vorn/"), "/a/VEK-Vorn/presets/");
+}
+
+TEST_F (VekPropertiesTest, UniqueFilenameNeverReturnsAnExistingFile)
+{
+    auto folder = home().getChildFile ("unique");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto a = folder.getChildFile ("A.vekvornex");
+    EXPECT_EQ (VekPropertiesBase::getUniqueFilename (a), a);
+
+    ASSERT_TRUE (a.create());
+    EXPECT_EQ (VekPropertiesBase::getUniqueFilename (a), folder.getChildFile ("A_000.vekvornex"));
+    ASSERT_TRUE (folder.getChildFile ("A_000.vekvornex").create());
+    EXPECT_EQ (VekPropertiesBase::getUniqueFilename (a), folder.getChildFile ("A_001.vekvornex"));
+
+    const auto plain = folder.getChildFile ("Patch");
+    ASSERT_TRUE (plain.createDirectory()); // a folder counts as taken too
+    EXPECT_EQ (VekPropertiesBase::getUniqueFilename (plain), folder.getChildFile ("Patch_000"));
+
+    for (int n = 0; n < 999; ++n)
+        ASSERT_TRUE (folder.getChildFile ("A_" + juce::String (n).paddedLeft ('0', 3) + ".vekvornex").create());
+    EXPECT_EQ (VekPropertiesBase::getUniqueFilename (a), juce::File());
+    EXPECT_EQ (VekPropertiesBase::makeFreePresetFile (folder, "A", "vekvornex"), juce::File());
+
+    EXPECT_EQ (VekPropertiesBase::getUniqueFilename (juce::File()), juce::File());
+}
+
+TEST (VekPropertiesStatics, SafePresetNamesStayInsideTheirFolder)
+{
+    struct Case { const char* text; const char* name; };
+    const Case cases[] = {
+        { "Warm Pad", "Warm Pad" },
+        { "../../etc/passwd", "_.._etc_passwd" },
+        { "..", "Untitled" },
+        { ".", "Untitled" },
+        { "", "Untitled" },
+        { "   ", "Untitled" },
+        { ".hidden", "hidden" },
+        { "a/b\\c", "a_b_c" },
+        { "tab\there", "tab_here" },
+        { "Bass: 1?", "Bass_ 1_" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (VekPropertiesBase::makeSafePresetName (c.text), juce::String (c.name)) << c.text;
+
+    const juce::File folder ("/tmp/presets");
+    for (const auto& c : cases)
+    {
+        const auto file = VekPropertiesBase::makeFreePresetFile (folder, c.text, "vekvornex");
+        EXPECT_EQ (file.getParentDirectory(), folder) << c.text;
+    }
+}
