@@ -1,0 +1,164 @@
+// Offline benchmark of the sound engine: drives SynthEngine directly at 48 kHz on one thread
+// and prints the real-time factor (seconds of audio per second of thread CPU time) of three
+// scenarios, and the worst 128-sample block's CPU time as a share of the block's duration.
+//
+//   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   ninja -C build-release vek_bench && build-release/bench/vek_bench [seconds]
+#include "core/AudioProcessorDummy.h"
+#include "core/IVekProcessorInterface.h"
+#include "core/Params.h"
+#include "core/VekConstants.h"
+#include "engine/SynthEngine.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+#include <xmmintrin.h>
+
+namespace
+{
+constexpr float benchRate = 48000.0f;
+constexpr int blockSize = 128;
+
+struct NoPresets : IVekProcessorInterface
+{
+    void loadPreset (juce::String) override {}
+    void savePreset (juce::String) override {}
+    juce::String getProgramFullPath() override { return {}; }
+    juce::String getProgramNameInternal() override { return {}; }
+    void setProgramFullPath (juce::String) override {}
+    void setProgramNameInternal (juce::String) override {}
+    juce::String getDefaultPresetDirectory() override { return {}; }
+    void undo() override {}
+    void redo() override {}
+};
+
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1e-9 * (double) t.tv_nsec;
+}
+
+using Settings = std::vector<std::pair<const char*, float>>;
+
+struct Scenario
+{
+    const char* name;
+    Settings settings;
+    std::vector<int> notes;
+    double target;
+};
+
+struct Result
+{
+    double realTimeFactor;
+    double worstBlockShare;
+    double peak;
+};
+
+Result run (const Scenario& scenario, double seconds)
+{
+    std::srand (20240611);  // every random source of the engine is seeded from rand()
+
+    AudioProcessorDummy host;
+    Params params (host);
+    NoPresets presets;
+    SynthEngine engine (params, presets, nullptr);
+    engine.initialize();
+    engine.setSampleRate (benchRate);
+
+    auto set = [&params] (const char* id, float plain) {
+        if (auto* p = params.getParameter (id))
+            p->setValueNotifyingHost (p->convertTo0to1 (plain));
+    };
+    // Effects off unless the scenario turns them on.
+    for (auto [id, value] : Settings { { vek::paramDcoChorusSwitch, 0.0f }, { vek::paramDelayDryWet, 0.0f },
+                                       { vek::paramReverbDryWet, 0.0f }, { vek::paramEqBellGain, 0.0f },
+                                       { vek::paramArpMode, 0.0f }, { vek::paramNumberOfVoices, 11.0f } })
+        set (id, value);
+    for (auto [id, value] : scenario.settings)
+        set (id, value);
+    for (int note : scenario.notes)
+        engine.setNoteOn (1, note, 0.8f);
+
+    // Let attacks and smoothers settle before measuring.
+    float left = 0.0f, right = 0.0f;
+    for (int i = 0; i < (int) benchRate / 2; ++i)
+        engine.process (&left, &right);
+
+    const int blocks = (int) (seconds * benchRate / blockSize);
+    const double blockDuration = blockSize / (double) benchRate;
+    double worst = 0.0, peak = 0.0;
+    const double start = threadSeconds();
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double blockStart = threadSeconds();
+        for (int i = 0; i < blockSize; ++i)
+        {
+            engine.process (&left, &right);
+            peak = std::max (peak, (double) std::max (std::abs (left), std::abs (right)));
+        }
+        worst = std::max (worst, threadSeconds() - blockStart);
+    }
+    const double used = threadSeconds() - start;
+    return { (blocks * blockDuration) / std::max (used, 1e-9), worst / blockDuration, peak };
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Flush denormals to zero and treat denormal inputs as zero, as the processor does.
+    _mm_setcsr (_mm_getcsr() | 0x8040);
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 10.0;
+    const std::vector<int> spreadChord { 36, 43, 48, 52, 55, 60, 64, 67, 71, 74, 79, 84 };
+
+    const Scenario scenarios[] = {
+        { "(a) 12 voices, spread chord, unison off, effects off",
+          { { vek::paramDcoWaveSaw, 1.0f }, { vek::paramUnisonoVoices, 0.0f }, { vek::paramVcfResonance, 0.3f } },
+          spreadChord, 15.0 },
+        { "(b) heavy patch, 12 voices",
+          { { vek::paramDcoWaveSaw, 1.0f },
+            { vek::paramDcoWavePulse, 1.0f },
+            { vek::paramDcoPwmDepth, 0.6f },
+            { vek::paramDcoPwmRate, 0.5f },
+            { vek::paramDcoWaveSub, 1.0f },
+            { vek::paramDcoSubLevel, 2.0f },
+            { vek::paramNoise, 1.0f },
+            { vek::paramSpecialPulseVolume, 1.0f },
+            { vek::paramSpecialSawVolume, 1.0f },
+            { vek::paramSpecialPulseTune, 0.37f },
+            { vek::paramSpecialPulseFineTune, 0.2f },
+            { vek::paramSpecialPulseSync, 1.0f },
+            { vek::paramUnisonoVoices, 1.0f },
+            { vek::paramUnisonoDetune, 0.3f },
+            { vek::paramUnisonoSpread, 0.7f },
+            { vek::paramVcfResonance, 0.7f },
+            { vek::paramVcfLfoMod, 0.6f },
+            { vek::paramVcfEnvMod, 0.6f },
+            { vek::paramLfoRate, 0.5f } },
+          spreadChord, 4.0 },
+        { "(c) all voices idle", {}, {}, 200.0 },
+    };
+
+    std::printf ("VEK-Vorn engine benchmark: %.0f Hz, %d-sample blocks, %.0f s per scenario, one thread\n",
+                 (double) benchRate, blockSize, seconds);
+    bool allMet = true;
+    for (const auto& s : scenarios)
+    {
+        const Result r = run (s, seconds);
+        const bool met = r.realTimeFactor >= s.target;
+        allMet = allMet && met;
+        std::printf ("%-55s  %8.1fx real time (target %5.0fx %s)  worst block %5.1f%% of its duration  peak %.3f\n",
+                     s.name, r.realTimeFactor, s.target, met ? "met" : "MISSED", 100.0 * r.worstBlockShare, r.peak);
+    }
+    return allMet ? 0 : 1;
+}

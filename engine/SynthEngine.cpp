@@ -1,0 +1,1081 @@
+#include "engine/SynthEngine.h"
+
+#include "core/IVekProcessorInterface.h"
+#include "core/Params.h"
+#include "core/VekConstants.h"
+#include "engine/voice/VoiceManager.h"
+
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+
+// Stages built in other parts of the engine. Each is wired below as soon as its class is part
+// of the build; until then its place in the chain passes the signal through unchanged.
+#if __has_include("engine/common/ParamChangeUtil.h")
+  #include "engine/common/ParamChangeUtil.h"
+  #define VEK_HAS_SMOOTHER 1
+#endif
+#if __has_include("engine/modulators/Envelope.h")
+  #include "engine/modulators/Envelope.h"
+  #define VEK_HAS_ENVELOPE 1
+#endif
+#if __has_include("engine/voice/BlepCreator.h")
+  #include "engine/voice/BlepCreator.h"
+  #define VEK_HAS_BLEP_CREATOR 1
+#endif
+#if __has_include("engine/filters/DcOffsetCalculator.h")
+  #include "engine/filters/DcOffsetCalculator.h"
+  #define VEK_HAS_DC_OFFSET 1
+#endif
+#if __has_include("engine/modulators/LfoHandler.h")
+  #include "engine/modulators/LfoHandler.h"
+  #define VEK_HAS_GLOBAL_LFO 1
+#endif
+#if __has_include("engine/arp/ArpSeqController.h") && VEK_ENGINE_HAS_SYNTH_VOICE
+  #include "engine/arp/ArpSeqController.h"
+  #define VEK_HAS_ARPEGGIATOR 1
+#endif
+#if __has_include("engine/effects/StateVariableFilter.h")
+  #include "engine/effects/StateVariableFilter.h"
+  #define VEK_HAS_SVF 1
+#endif
+#if __has_include("engine/effects/HighPassNew.h")
+  #include "engine/effects/HighPassNew.h"
+  #define VEK_HAS_HIGH_PASS 1
+#endif
+#if __has_include("engine/effects/ChorusEngine.h")
+  #include "engine/effects/ChorusEngine.h"
+  #define VEK_HAS_CHORUS 1
+#endif
+#if __has_include("engine/effects/DelayEngine.h")
+  #include "engine/effects/DelayEngine.h"
+  #define VEK_HAS_DELAY 1
+#endif
+#if __has_include("engine/effects/ReverbEngine.h")
+  #include "engine/effects/ReverbEngine.h"
+  #define VEK_HAS_REVERB 1
+#endif
+#if __has_include("engine/effects/VekFadeOutAndIn.h")
+  #include "engine/effects/VekFadeOutAndIn.h"
+  #define VEK_HAS_FADE 1
+#endif
+#if __has_include("core/SysexHandler.h")
+  #include "core/SysexHandler.h"
+  #define VEK_HAS_SYSEX 1
+#endif
+#if __has_include("core/ChangePresetUtil.h")
+  #include "core/ChangePresetUtil.h"
+  #define VEK_HAS_PRESET_STEPS 1
+#endif
+#if __has_include("core/VekDirectMidiOutput.h")
+  #include "core/VekDirectMidiOutput.h"
+  #define VEK_HAS_MIDI_OUTPUT 1
+#endif
+
+//==============================================================================
+// Owners of the stage objects: a class that is not part of the build has no objects to free.
+#define VEK_ENGINE_DELETER(Type, available)                                             \
+    template <>                                                                         \
+    void EngineOwnedDeleter<Type>::operator() ([[maybe_unused]] Type* object) const noexcept \
+    {                                                                                   \
+        if constexpr (available)                                                        \
+            delete object;                                                              \
+    }
+
+#ifdef VEK_HAS_ARPEGGIATOR
+VEK_ENGINE_DELETER (ArpSeqController<SynthVoice>, true)
+#endif
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+VEK_ENGINE_DELETER (VoiceManager, true)
+#endif
+#ifdef VEK_HAS_HIGH_PASS
+VEK_ENGINE_DELETER (HighPassNew, true)
+#endif
+#ifdef VEK_HAS_SVF
+VEK_ENGINE_DELETER (StateVariableFilter, true)
+#endif
+#ifdef VEK_HAS_SMOOTHER
+VEK_ENGINE_DELETER (ParamChangeUtil, true)
+#endif
+#ifdef VEK_HAS_CHORUS
+VEK_ENGINE_DELETER (ChorusEngine, true)
+#endif
+#ifdef VEK_HAS_DELAY
+VEK_ENGINE_DELETER (DelayEngine, true)
+#endif
+#ifdef VEK_HAS_REVERB
+VEK_ENGINE_DELETER (ReverbEngine, true)
+#endif
+#ifdef VEK_HAS_FADE
+VEK_ENGINE_DELETER (VekFadeOutAndIn, true)
+#endif
+#ifdef VEK_HAS_DC_OFFSET
+VEK_ENGINE_DELETER (DcOffsetCalculator, true)
+#endif
+
+// Where a class is missing, its holder stays empty for good.
+#define VEK_ENGINE_EMPTY_DELETER(Type) \
+    template <>                        \
+    void EngineOwnedDeleter<Type>::operator() (Type*) const noexcept {}
+
+#ifndef VEK_HAS_ARPEGGIATOR
+VEK_ENGINE_EMPTY_DELETER (ArpSeqController<SynthVoice>)
+#endif
+#if ! VEK_ENGINE_HAS_SYNTH_VOICE
+VEK_ENGINE_EMPTY_DELETER (VoiceManager)
+#endif
+#ifndef VEK_HAS_HIGH_PASS
+VEK_ENGINE_EMPTY_DELETER (HighPassNew)
+#endif
+#ifndef VEK_HAS_SVF
+VEK_ENGINE_EMPTY_DELETER (StateVariableFilter)
+#endif
+#ifndef VEK_HAS_SMOOTHER
+VEK_ENGINE_EMPTY_DELETER (ParamChangeUtil)
+#endif
+#ifndef VEK_HAS_CHORUS
+VEK_ENGINE_EMPTY_DELETER (ChorusEngine)
+#endif
+#ifndef VEK_HAS_DELAY
+VEK_ENGINE_EMPTY_DELETER (DelayEngine)
+#endif
+#ifndef VEK_HAS_REVERB
+VEK_ENGINE_EMPTY_DELETER (ReverbEngine)
+#endif
+#ifndef VEK_HAS_FADE
+VEK_ENGINE_EMPTY_DELETER (VekFadeOutAndIn)
+#endif
+#ifndef VEK_HAS_DC_OFFSET
+VEK_ENGINE_EMPTY_DELETER (DcOffsetCalculator)
+#endif
+
+namespace
+{
+// Rows of the parameter mapping. "hold" has two parts (the voices' sustain, then the
+// arpeggiator's latch) that run in this order.
+enum class Row
+{
+    Volume, PortamentoMode, PortamentoTime, PortamentoTimeMode, PortamentoChordOriginalMode,
+    NumberOfVoices, Octave, NoDcOffset, MtsEnabled, DcoWaveSaw, DcoWavePulse, DcoPwmRate,
+    DcoPwmDepth, DcoWaveSub, DcoSubLevel, MasterFineTune, ResonanceBoost, ResonanceBoostFrequency,
+    DcoRange, Noise, VcfCutoff, VcfResonance, VcfKeyFollow, VcfEnvMod, VcfEnvMode, SysexEnabled,
+    DcoLfoMod, VcfLfoMod, EnvKeyFollow, VcfAftertouch, HpfCutoff, EnvAttackTime, EnvAttackLevel,
+    EnvBreakTime, EnvBreakLevel, EnvDecayTime, EnvSustainLevel, EnvReleaseTime, VcaEnvMode,
+    VcaLevel, VcaAftertouch, DcoEnvMode, DcoEnvMod, DcoAtMod, SpecialPulseDcoEnv,
+    SpecialPulseDcoLfo, SpecialPulseTune, SpecialPulseFineTune, SpecialPulseSync,
+    SpecialSawVolume, SpecialPulseVolume, MpeEnabled, PitchWheel, ModulationWheel, BenderRange,
+    ModWheelDcoLfo, ModWheelVcfRange, ModWheelVcfLfo, UnisonoVoices, UnisonoDetune,
+    UnisonoSpread, LfoRate, LfoDelay, LfoTrigger, LfoInvert, LfoSync, LfoWaveform, EqBellFreq,
+    EqBellQ, EqBellGain, RoundRobin, FxLock, Hold, DcoChorusSwitch, ChorusRate, PresetUp,
+    PresetDown, MidiLearn, MidiClear, MidiLock, ArpMode, ArpRange, ArpRate, ArpSyncMode
+};
+
+// ID -> row, built once. Looking an ID up allocates nothing: juce::String keeps its text as
+// UTF-8, so the view points straight at it.
+const std::unordered_map<std::string_view, Row>& mappingRows()
+{
+    static const std::unordered_map<std::string_view, Row> rows {
+        { vek::paramVolume, Row::Volume },
+        { vek::paramPortamentoMode, Row::PortamentoMode },
+        { vek::paramPortamentoTime, Row::PortamentoTime },
+        { vek::paramPortamentoTimeMode, Row::PortamentoTimeMode },
+        { vek::paramPortamentoChordOriginalMode, Row::PortamentoChordOriginalMode },
+        { vek::paramNumberOfVoices, Row::NumberOfVoices },
+        { vek::paramOctave, Row::Octave },
+        { vek::paramNoDcOffset, Row::NoDcOffset },
+        { vek::paramMtsEnabled, Row::MtsEnabled },
+        { vek::paramDcoWaveSaw, Row::DcoWaveSaw },
+        { vek::paramDcoWavePulse, Row::DcoWavePulse },
+        { vek::paramDcoPwmRate, Row::DcoPwmRate },
+        { vek::paramDcoPwmDepth, Row::DcoPwmDepth },
+        { vek::paramDcoWaveSub, Row::DcoWaveSub },
+        { vek::paramDcoSubLevel, Row::DcoSubLevel },
+        { vek::paramFineTune, Row::MasterFineTune },
+        { vek::paramResonanceBoost, Row::ResonanceBoost },
+        { vek::paramBassBoostFrequency, Row::ResonanceBoostFrequency },
+        { vek::paramDcoRange, Row::DcoRange },
+        { vek::paramNoise, Row::Noise },
+        { vek::paramVcfCutoff, Row::VcfCutoff },
+        { vek::paramVcfResonance, Row::VcfResonance },
+        { vek::paramVcfKeyFollow, Row::VcfKeyFollow },
+        { vek::paramVcfEnvMod, Row::VcfEnvMod },
+        { vek::paramVcfEnvMode, Row::VcfEnvMode },
+        { vek::paramSysexEnabled, Row::SysexEnabled },
+        { vek::paramDcoLfoMod, Row::DcoLfoMod },
+        { vek::paramVcfLfoMod, Row::VcfLfoMod },
+        { vek::paramEnvKeyFollow, Row::EnvKeyFollow },
+        { vek::paramVcfAt, Row::VcfAftertouch },
+        { vek::paramHpfCutoff, Row::HpfCutoff },
+        { vek::paramEnvAttackTime, Row::EnvAttackTime },
+        { vek::paramEnvAttackLevel, Row::EnvAttackLevel },
+        { vek::paramEnvBreakTime, Row::EnvBreakTime },
+        { vek::paramEnvBreakLevel, Row::EnvBreakLevel },
+        { vek::paramEnvDecayTime, Row::EnvDecayTime },
+        { vek::paramEnvSustainLevel, Row::EnvSustainLevel },
+        { vek::paramEnvReleaseTime, Row::EnvReleaseTime },
+        { vek::paramVcaEnvMode, Row::VcaEnvMode },
+        { vek::paramVcaLevel, Row::VcaLevel },
+        { vek::paramVcaAt, Row::VcaAftertouch },
+        { vek::paramDcoEnvMode, Row::DcoEnvMode },
+        { vek::paramDcoEnvMod, Row::DcoEnvMod },
+        { vek::paramDcoAtMod, Row::DcoAtMod },
+        { vek::paramSpecialPulseDcoEnv, Row::SpecialPulseDcoEnv },
+        { vek::paramSpecialPulseDcoLfo, Row::SpecialPulseDcoLfo },
+        { vek::paramSpecialPulseTune, Row::SpecialPulseTune },
+        { vek::paramSpecialPulseFineTune, Row::SpecialPulseFineTune },
+        { vek::paramSpecialPulseSync, Row::SpecialPulseSync },
+        { vek::paramSpecialSawVolume, Row::SpecialSawVolume },
+        { vek::paramSpecialPulseVolume, Row::SpecialPulseVolume },
+        { vek::paramMpeEnabled, Row::MpeEnabled },
+        { vek::paramPitchWheel, Row::PitchWheel },
+        { vek::paramModulationWheel, Row::ModulationWheel },
+        { vek::paramBenderRange, Row::BenderRange },
+        { vek::paramModWheelDcoLfo, Row::ModWheelDcoLfo },
+        { vek::paramModWheelVcfRange, Row::ModWheelVcfRange },
+        { vek::paramModWheelVcfLfo, Row::ModWheelVcfLfo },
+        { vek::paramUnisonoVoices, Row::UnisonoVoices },
+        { vek::paramUnisonoDetune, Row::UnisonoDetune },
+        { vek::paramUnisonoSpread, Row::UnisonoSpread },
+        { vek::paramLfoRate, Row::LfoRate },
+        { vek::paramLfoDelay, Row::LfoDelay },
+        { vek::paramLfoTrigger, Row::LfoTrigger },
+        { vek::paramLfoInv, Row::LfoInvert },
+        { vek::paramLfoSync, Row::LfoSync },
+        { vek::paramLfoWaveform, Row::LfoWaveform },
+        { vek::paramEqBellFreq, Row::EqBellFreq },
+        { vek::paramEqBellQ, Row::EqBellQ },
+        { vek::paramEqBellGain, Row::EqBellGain },
+        { vek::paramRoundRobinMode, Row::RoundRobin },
+        { vek::paramFxLock, Row::FxLock },
+        { vek::paramHold, Row::Hold },
+        { vek::paramDcoChorusSwitch, Row::DcoChorusSwitch },
+        { vek::paramChorusRate, Row::ChorusRate },
+        { vek::paramPresetUp, Row::PresetUp },
+        { vek::paramPresetDown, Row::PresetDown },
+        { vek::paramMidiLearn, Row::MidiLearn },
+        { vek::paramMidiClear, Row::MidiClear },
+        { vek::paramMidiLock, Row::MidiLock },
+        { vek::paramArpMode, Row::ArpMode },
+        { vek::paramArpRange, Row::ArpRange },
+        { vek::paramArpRate, Row::ArpRate },
+        { vek::paramArpSyncMode, Row::ArpSyncMode },
+    };
+    return rows;
+}
+
+// The DCO envelope depth in semitones for index 0..127: half-semitone steps, one per four
+// indices up to 64, per two up to 95, then one per index.
+constexpr double dcoEnvelopeTable[128] = {
+    0.0, 0.0, 0.0, 0.0, 0.0, 0.0,
+    0.489, 0.489, 0.489, 0.489,
+    0.9878, 0.9878, 0.9878, 0.9878,
+    1.489, 1.489, 1.489, 1.489,
+    1.9868, 1.9868, 1.9868, 1.9868,
+    2.4857, 2.4857, 2.4857, 2.4857,
+    2.9862, 2.9862, 2.9862, 2.9862,
+    3.4915, 3.4915, 3.4915, 3.4915,
+    3.992, 3.992, 3.992, 3.992,
+    4.4919, 4.4919, 4.4919, 4.4919,
+    4.9868, 4.9868, 4.9868, 4.9868,
+    5.4897, 5.4897, 5.4897, 5.4897,
+    5.9905, 5.9905, 5.9905, 5.9905,
+    6.49, 6.49, 6.49, 6.49,
+    6.9908, 6.9908, 6.9908, 6.9908,
+    7.493, 7.493, 7.493,
+    7.9926, 7.9926,
+    8.4922, 8.4922,
+    8.9887, 8.9887,
+    9.4915, 9.4915,
+    9.9908, 9.9908,
+    10.4918, 10.4918,
+    10.9909, 10.9909,
+    11.4918, 11.4918,
+    11.99, 11.99,
+    12.4918, 12.4918,
+    12.9989, 12.9989,
+    13.4918, 13.4918,
+    13.9895, 13.9895,
+    14.4912, 14.4912,
+    14.9906, 14.9906,
+    15.4918, 15.9914, 16.4915, 16.9907, 17.4916, 17.9908, 18.4919, 18.9902, 19.4931, 19.99,
+    20.4924, 20.9967, 21.4938, 21.9927, 22.4935, 22.9966, 23.4936, 23.9919, 24.4942, 24.9913,
+    25.4935, 25.9907, 26.4925, 26.9977, 27.4931, 27.9968, 28.4939, 28.9962, 29.4932, 29.9963,
+    30.993, 31.4937, 31.4937,
+};
+
+inline bool isOn (float v) noexcept { return v >= 0.5f; }
+inline int whole (float v) noexcept { return (int) v; }
+inline int rounded (float v) noexcept { return (int) std::floor (v + 0.5f); }
+
+// The nine parameters that live on the non-host tree.
+bool isNonHostParameter (const juce::String& id)
+{
+    for (auto* nonHost : { vek::paramPitchWheel, vek::paramModulationWheel, vek::paramHold, vek::paramFxLock,
+                           vek::paramMidiLearn, vek::paramMidiClear, vek::paramMidiLock, vek::paramPresetUp,
+                           vek::paramPresetDown })
+        if (id == nonHost)
+            return true;
+    return false;
+}
+} // namespace
+
+//==============================================================================
+SynthEngine::SynthEngine (Params& p, IVekProcessorInterface& proc, SysexHandler* sysex)
+    : params (p), processor (proc), sysexHandler (sysex)
+{
+}
+
+SynthEngine::~SynthEngine()
+{
+    if (listening)
+        params.removeListeners (this);
+    stopTimer();
+    // The members then go in reverse order: DC offset remover, filters, fade, reverb, delay,
+    // chorus, smoother, voices, bass boost, high-pass, the settings block, the arpeggiator.
+}
+
+float SynthEngine::dcoEnvelopeDepth (float setting) noexcept
+{
+    const int index = juce::jlimit (0, 127, (int) std::floor (127.0f * setting + 0.5f));
+    return (float) dcoEnvelopeTable[index];
+}
+
+juce::MidiMessage SynthEngine::makeParameterSysex (int index, int valueByte)
+{
+    const juce::uint8 bytes[] = { 0xF0, 0x41, 0x36, 0x00, 0x23, 0x20, 0x01,
+                                  (juce::uint8) (index & 0x7F), (juce::uint8) (valueByte & 0x7F), 0xF7 };
+    return juce::MidiMessage (bytes, (int) sizeof (bytes), 0.0);
+}
+
+//==============================================================================
+void SynthEngine::initialize (VekMidiProcessorBase&)
+{
+    initialize();
+}
+
+void SynthEngine::initialize()
+{
+    buildStages();
+    setSampleRate (44100.0f);
+    connectParameters();
+}
+
+void SynthEngine::buildStages()
+{
+    // 1-6: the settings block with everything it owns.
+    auto settings = std::make_unique<ParamHelper>();
+    settings->voiceTunings.reset (new VoiceTuningHandler());
+#ifdef VEK_HAS_MIDI_OUTPUT
+    settings->midiOutput.reset (new VekDirectMidiOutput());
+#endif
+#ifdef VEK_HAS_BLEP_CREATOR
+    settings->blepCreator.reset (new BlepCreator());
+#endif
+#ifdef VEK_HAS_GLOBAL_LFO
+    settings->lfoHandler.reset (new LfoHandler());
+#endif
+    settings->hostTempo = 120.0f;
+    settings->MpeEnabled = false;
+    paramHelper = std::move (settings);
+    auto& ph = *paramHelper;
+
+    // 7: the voice pool.
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    voiceManager.reset (new VoiceManager (ph));
+#endif
+
+    // 8: master volume smoother (1000 samples at 44100 Hz).
+#ifdef VEK_HAS_SMOOTHER
+    volumeSmoother.reset (new ParamChangeUtil (1000.0f, 44100.0f));
+#endif
+
+    // 9: fixed 0.8 Hz high-pass and the bell equaliser.
+#ifdef VEK_HAS_SVF
+    auto makeFilter = [] (StateVariableFilter::FLT_TYPE type, float frequency, float q, float gain) {
+        auto* f = new StateVariableFilter();
+        f->coefficients.A = gain;
+        f->coefficients.sqrtA = std::sqrt (gain);
+        f->setup (type, frequency, q, 44100.0f);
+        return f;
+    };
+    fixedFilterLeft.reset (makeFilter (StateVariableFilter::HIGHPASS, 0.8f, 1.4142135f, 1.0f));
+    fixedFilterRight.reset (makeFilter (StateVariableFilter::HIGHPASS, 0.8f, 1.4142135f, 1.0f));
+    eqFilterLeft.reset (makeFilter (StateVariableFilter::BELL, 1000.0f, 1.4142135f, 1.0f));
+    eqFilterRight.reset (makeFilter (StateVariableFilter::BELL, 1000.0f, 1.4142135f, 1.0f));
+#endif
+
+    // 10-13: chorus, delay, reverb, fade.
+#ifdef VEK_HAS_CHORUS
+    chorusEngine.reset (new ChorusEngine());
+    chorusEngine->setUpChorus (44100.0f);
+#endif
+#ifdef VEK_HAS_DELAY
+    delayEngine.reset (new DelayEngine (params));
+#endif
+#ifdef VEK_HAS_REVERB
+    reverbEngine.reset (new ReverbEngine (&params));
+    reverbEngine->initialize (44100.0f);
+    for (auto* id : { vek::paramReverbDryWet, vek::paramReverbDelay, vek::paramReverbSize, vek::paramReverbTone })
+        reverbEngine->registerAndSetDefaultValue (id);
+#endif
+#ifdef VEK_HAS_FADE
+    fadeOutAndIn.reset (new VekFadeOutAndIn());
+#endif
+
+    // 14: high-pass and the two bass boost pairs (+6 dB).
+#ifdef VEK_HAS_HIGH_PASS
+    highPassFilter.reset (new HighPassNew());
+#endif
+#ifdef VEK_HAS_SVF
+    constexpr float plus6dB = 1.4125376f;
+    bassBoostFilterLeft.reset (makeFilter (StateVariableFilter::LOWSHELF, 400.0f, 0.6f, plus6dB));
+    bassBoostFilterRight.reset (makeFilter (StateVariableFilter::LOWSHELF, 400.0f, 0.6f, plus6dB));
+    bassBoostAltFilterLeft.reset (makeFilter (StateVariableFilter::BELL, 80.0f, 0.76f, plus6dB));
+    bassBoostAltFilterRight.reset (makeFilter (StateVariableFilter::BELL, 80.0f, 0.76f, plus6dB));
+#endif
+
+    // 15: the arpeggiator, driving the voice manager.
+#ifdef VEK_HAS_ARPEGGIATOR
+    arpSeqController.reset (new ArpSeqController<SynthVoice> (*voiceManager));
+#endif
+
+#ifdef VEK_HAS_DC_OFFSET
+    dcOffsetCalculator.reset (new DcOffsetCalculator());
+#endif
+}
+
+void SynthEngine::connectParameters()
+{
+    // Register first for every ID, then push its current value through the mapping.
+    for (juce::HashMap<juce::String, juce::RangedAudioParameter*>::Iterator it (params.parameterMap); it.next();)
+    {
+        const juce::String id = it.getKey();
+        auto& tree = isNonHostParameter (id) ? *params.nonHostTree : *params.hostTree;
+        tree.addParameterListener (id, this);
+        listening = true;
+        parameterChanged (id, params.getValue (id));
+    }
+}
+
+//==============================================================================
+void SynthEngine::setSampleRate (float fs)
+{
+    const float r = fs > 0.0f ? fs : 44100.0f;
+    sampleRate = r;
+
+#ifdef VEK_HAS_SVF
+    for (auto* f : { fixedFilterLeft.get(), fixedFilterRight.get(), eqFilterLeft.get(), eqFilterRight.get() })
+        if (f != nullptr)
+            f->setSampleRate (r);
+#endif
+#ifdef VEK_HAS_GLOBAL_LFO
+    if (paramHelper && paramHelper->lfoHandler)
+        paramHelper->lfoHandler->setSampleRate (r);
+#endif
+#if VEK_ENGINE_HAS_PWM_LFO
+    if (paramHelper)
+        paramHelper->pwmLfo.setSampleRate (r);
+#endif
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    if (voiceManager)
+        voiceManager->setSampleRate (r);
+#endif
+#ifdef VEK_HAS_SMOOTHER
+    if (volumeSmoother)
+        volumeSmoother->setSampleRate (r);
+#endif
+#ifdef VEK_HAS_CHORUS
+    if (chorusEngine)
+        chorusEngine->setUpChorus (r);
+#endif
+#ifdef VEK_HAS_DELAY
+    if (delayEngine)
+        delayEngine->setSampleRate (r);
+#endif
+#ifdef VEK_HAS_REVERB
+    if (reverbEngine)
+        reverbEngine->initialize (r);
+#endif
+#ifdef VEK_HAS_FADE
+    if (fadeOutAndIn)
+        fadeOutAndIn->setSampleRate (r);
+#endif
+    meterDecay = std::min (1.0f - 2.0f / r, 0.999999f);
+#ifdef VEK_HAS_DC_OFFSET
+    if (dcOffsetCalculator)
+        dcOffsetCalculator->setSampleRate (r);
+#endif
+#ifdef VEK_HAS_HIGH_PASS
+    if (highPassFilter)
+        highPassFilter->setSampleRate (r);
+#endif
+#ifdef VEK_HAS_SVF
+    for (auto* f : { bassBoostFilterLeft.get(), bassBoostFilterRight.get(), bassBoostAltFilterLeft.get(), bassBoostAltFilterRight.get() })
+        if (f != nullptr)
+            f->setSampleRate (r);
+#endif
+#ifdef VEK_HAS_ARPEGGIATOR
+    if (arpSeqController)
+        arpSeqController->setSampleRate (r);
+#endif
+}
+
+void SynthEngine::followHostTempo (float bpm)
+{
+    if (! (bpm > 0.0f) || ! std::isfinite (bpm) || paramHelper == nullptr)
+        return;
+    paramHelper->hostTempo = bpm;
+#ifdef VEK_HAS_GLOBAL_LFO
+    if (auto* lfo = paramHelper->lfoHandler.get(); lfo != nullptr && lfo->bpm != bpm)
+    {
+        lfo->bpm = bpm;
+        lfo->setRate (lfo->rateSetting);
+    }
+#endif
+#ifdef VEK_HAS_ARPEGGIATOR
+    if (arpSeqController)
+        arpSeqController->setHostTempo (bpm);
+#endif
+#ifdef VEK_HAS_DELAY
+    if (delayEngine)
+        delayEngine->setTempo (bpm);
+#endif
+}
+
+//==============================================================================
+void SynthEngine::setNoteOn (int channel, int note, float velocity)
+{
+#ifdef VEK_HAS_ARPEGGIATOR
+    if (arpSeqController && arpSeqController->on)
+        arpSeqController->setNoteOn (channel, note, velocity);
+    else
+#endif
+    {
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+        if (voiceManager)
+            voiceManager->setNoteOn (channel, note, velocity);
+#else
+        juce::ignoreUnused (channel, note, velocity);
+#endif
+    }
+#ifdef VEK_HAS_DC_OFFSET
+    if (dcOffsetCalculator)
+        dcOffsetCalculator->samplesSinceNote = 0;
+#endif
+}
+
+void SynthEngine::setNoteOff (int note)
+{
+#ifdef VEK_HAS_ARPEGGIATOR
+    if (arpSeqController && arpSeqController->on)
+    {
+        arpSeqController->setNoteOff (note);
+        return;
+    }
+#endif
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    if (voiceManager)
+        voiceManager->setNoteOff (note);
+#else
+    juce::ignoreUnused (note);
+#endif
+}
+
+void SynthEngine::setAftertouchValue (int note, int, float value)
+{
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    if (! voiceManager)
+        return;
+    if (voiceManager->isMono())
+    {
+        voiceManager->getVoice (0).aftertouch = value;
+        return;
+    }
+    for (auto* voice : voiceManager->getRecentVoices())
+    {
+        if (voice->key == note)
+        {
+            voice->aftertouch = value;
+            return;
+        }
+    }
+#else
+    juce::ignoreUnused (note, value);
+#endif
+}
+
+//==============================================================================
+void SynthEngine::process (float* left, float* right) noexcept
+{
+    float l = 0.0f, r = 0.0f;
+
+    stepArpeggiator();
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    if (voiceManager)
+        voiceManager->safeResetByAudioThread();
+#endif
+    renderVoices (l, r);
+    highPassOrBassBoost (l, r);
+    if (! paramHelper->NoDcOffset)
+        removeDcOffset (l, r);
+    fixedHighPass (l, r);
+    const float e = fadeGain();
+    l *= 2.0f * e;
+    r *= 2.0f * e;
+    if (paramHelper->DcoChorusSwitch)
+        chorus (l, r);
+    bellEq (l, r);
+    delay (l, r);
+    reverb (l, r);
+    const float v = masterVolume();
+    l *= v * e;
+    r *= v * e;
+    stepLfos();
+    updateMeters (l, r);
+
+    *left = l;
+    *right = r;
+}
+
+void SynthEngine::stepArpeggiator() noexcept
+{
+#ifdef VEK_HAS_ARPEGGIATOR
+    if (arpSeqController)
+        arpSeqController->process();
+#endif
+}
+
+void SynthEngine::renderVoices ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    bool anyActive = false;
+    for (auto& voice : voiceManager->voices)
+        anyActive = voice->process (&left, &right, false) || anyActive;
+    voiceManager->anyVoiceActive = anyActive;
+#endif
+}
+
+void SynthEngine::highPassOrBassBoost ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+    const int mode = paramHelper->HpfCutoff;
+    if (mode == 0)
+    {
+#ifdef VEK_HAS_SVF
+        if (paramHelper->BassBoostFrequency)
+        {
+            left = bassBoostAltFilterLeft->process (left);
+            right = bassBoostAltFilterRight->process (right);
+        }
+        else
+        {
+            left = bassBoostFilterLeft->process (left);
+            right = bassBoostFilterRight->process (right);
+        }
+#endif
+        return;
+    }
+    if (mode >= 1 && mode <= 3)
+    {
+#ifdef VEK_HAS_HIGH_PASS
+        static constexpr float cutoffs[] = { 3.0f, 200.0f, 800.0f };
+        highPassFilter->setCutoff (cutoffs[mode - 1]);
+        highPassFilter->process (left, right);
+#endif
+    }
+}
+
+void SynthEngine::removeDcOffset ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+#ifdef VEK_HAS_DC_OFFSET
+    dcOffsetCalculator->process (left, right);
+#endif
+}
+
+void SynthEngine::fixedHighPass ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+#ifdef VEK_HAS_SVF
+    left = fixedFilterLeft->process (left);
+    right = fixedFilterRight->process (right);
+#endif
+}
+
+float SynthEngine::fadeGain() noexcept
+{
+#ifdef VEK_HAS_FADE
+    return fadeOutAndIn->nextGain();
+#else
+    // No preset fade in this build: the stage's settled gain, so the level matches a build
+    // with the fade once its ramp has completed.
+    return 1.0f;
+#endif
+}
+
+void SynthEngine::chorus ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+#ifdef VEK_HAS_CHORUS
+    chorusEngine->process (left, right, paramHelper->ChorusRate);
+#endif
+}
+
+void SynthEngine::bellEq ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+#ifdef VEK_HAS_SVF
+    if (! eqFilterLeft->active)
+        return;
+    left = eqFilterLeft->process (left);
+    right = eqFilterRight->process (right);
+#endif
+}
+
+void SynthEngine::delay ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+#ifdef VEK_HAS_DELAY
+    delayEngine->process (left, right);
+#endif
+}
+
+void SynthEngine::reverb ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+{
+#ifdef VEK_HAS_REVERB
+    reverbEngine->process (left, right);
+#endif
+}
+
+float SynthEngine::masterVolume() noexcept
+{
+#ifdef VEK_HAS_SMOOTHER
+    return volumeSmoother->step (paramHelper->Volume);
+#else
+    return paramHelper->Volume;
+#endif
+}
+
+void SynthEngine::stepLfos() noexcept
+{
+#ifdef VEK_HAS_GLOBAL_LFO
+    paramHelper->lfoHandler->process();
+#endif
+#if VEK_ENGINE_HAS_PWM_LFO
+    paramHelper->pwmLfo.step (paramHelper->DcoPwmRate * 20.0f);
+#endif
+}
+
+void SynthEngine::updateMeters (float left, float right) noexcept
+{
+    auto meter = [this] (std::atomic<float>& peak, float x) {
+        const float magnitude = std::abs (x);
+        const float stored = peak.load (std::memory_order_relaxed);
+        float p = magnitude > stored ? magnitude : stored * meterDecay;
+        if (! (p >= 0.0f))
+            p = 0.0f;
+        peak.store (std::min (p, 1.0f), std::memory_order_relaxed);
+    };
+    meter (peakLeft, left);
+    meter (peakRight, right);
+}
+
+//==============================================================================
+void SynthEngine::timerCallback()
+{
+    stopTimer();
+#ifdef VEK_HAS_PRESET_STEPS
+    ChangePresetUtil::nextPreset (processor, true, presetStepDirection.load());
+#endif
+}
+
+void SynthEngine::selectPresetByNumber ([[maybe_unused]] int program)
+{
+#ifdef VEK_HAS_PRESET_STEPS
+    ChangePresetUtil::selectPresetByNumber (program, processor);
+#endif
+}
+
+//==============================================================================
+void SynthEngine::setHold (bool h)
+{
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    if (! voiceManager || voiceManager->hold.load() == h)
+        return;
+    voiceManager->hold.exchange (h);
+    for (auto& voice : voiceManager->voices)
+        voice->sustain = h;
+#else
+    juce::ignoreUnused (h);
+#endif
+}
+
+void SynthEngine::updateEqFilters()
+{
+#ifdef VEK_HAS_SVF
+    for (auto* f : { eqFilterLeft.get(), eqFilterRight.get() })
+        f->updateCoefficients();
+#endif
+}
+
+void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
+{
+    auto& s = *paramHelper;
+    const auto& rows = mappingRows();
+    const auto found = rows.find (std::string_view (parameterID.toRawUTF8()));
+
+    if (found != rows.end())
+    {
+        switch (found->second)
+        {
+            case Row::Volume: s.Volume = 2.0f * v * v; break;
+            case Row::PortamentoMode: s.PortamentoMode = whole (v); break;
+            case Row::PortamentoTime: s.PortamentoTime = v; break;
+            case Row::PortamentoTimeMode: s.PortamentoTimeMode = isOn (v); break;
+            case Row::PortamentoChordOriginalMode: s.PortamentoChordOriginalMode = isOn (v); break;
+            case Row::NumberOfVoices:
+            {
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+                const int n = whole (v) + 1;
+                if (voiceManager && n != voiceManager->getVoiceCount())
+                {
+                    voiceManager->setVoiceCount (n);
+                    voiceManager->resetRequested.exchange (true);
+                }
+#endif
+                break;
+            }
+            case Row::Octave: s.Octave = (float) whole (v); break;
+            case Row::NoDcOffset: s.NoDcOffset = isOn (v); break;
+            case Row::MtsEnabled:
+#if VEK_ENGINE_HAS_MICROTUNING
+                s.microtuning.MtsEnabled = isOn (v);
+#endif
+                break;
+            case Row::DcoWaveSaw: s.DcoWaveSaw = whole (v); break;
+            case Row::DcoWavePulse: s.DcoWavePulse = whole (v); break;
+            case Row::DcoPwmRate: s.DcoPwmRate = v > 0.0001f ? std::exp2 (10.2f * v - 10.2f) : v; break;
+            case Row::DcoPwmDepth: s.DcoPwmDepth = v; break;
+            case Row::DcoWaveSub: s.DcoWaveSub = whole (v); break;
+            case Row::DcoSubLevel: s.DcoSubLevel = 0.3333333f * v; break;
+            case Row::MasterFineTune: s.FineTune = 2.0f * v - 1.0f; break;
+            case Row::ResonanceBoost: s.ResonanceBoost = whole (v); break;
+            case Row::ResonanceBoostFrequency: s.BassBoostFrequency = isOn (v); break;
+            case Row::DcoRange:
+            {
+                static constexpr float ranges[] = { 12.0f, 0.0f, -12.0f, -24.0f };
+                const int i = whole (v);
+                s.DcoRange = (i >= 0 && i <= 3) ? ranges[i] : 0.0f;
+                break;
+            }
+            case Row::Noise: s.Noise = 0.3333333f * v; break;
+            case Row::VcfCutoff: s.VcfCutoff = v; break;
+            case Row::VcfResonance: s.VcfResonance = v; break;
+            case Row::VcfKeyFollow: s.VcfKeyFollow = v; break;
+            case Row::VcfEnvMod: s.VcfEnvMod = 1.04f * v; break;
+            case Row::VcfEnvMode: s.VcfEnvMode = whole (v); break;
+            case Row::SysexEnabled:
+                s.SysexEnabled = isOn (v);
+#ifdef VEK_HAS_MIDI_OUTPUT
+                if (s.midiOutput)
+                    s.midiOutput->enabled = isOn (v);
+#endif
+                break;
+            case Row::DcoLfoMod: s.DcoLfoMod = 4.0f * v * (0.8f * v + 0.2f); break;
+            case Row::VcfLfoMod: s.VcfLfoMod = 0.27f * v; break;
+            case Row::EnvKeyFollow: s.EnvKeyFollow = v; break;
+            case Row::VcfAftertouch: s.VcfAt = 0.5f * v; break;
+            case Row::HpfCutoff: s.HpfCutoff = whole (v); break;
+#ifdef VEK_HAS_ENVELOPE
+            case Row::EnvAttackTime:
+                s.EnvAttackRate = Envelope::calcCoef (v);
+                s.EnvFilterAttackRate = Envelope::calcCoef (v + 0.001f);
+                break;
+            case Row::EnvBreakTime: s.EnvBreakRate = Envelope::calcCoef (v); break;
+            case Row::EnvDecayTime: s.EnvDecayRate = Envelope::calcCoef (v); break;
+            case Row::EnvReleaseTime:
+                s.EnvReleaseRate = Envelope::calcCoef (v);
+                s.EnvFilterReleaseRate = Envelope::calcCoef (v + 0.001f);
+                break;
+#else
+            case Row::EnvAttackTime:
+            case Row::EnvBreakTime:
+            case Row::EnvDecayTime:
+            case Row::EnvReleaseTime: break;
+#endif
+            case Row::EnvAttackLevel: s.EnvAttackLevel = v; break;
+            case Row::EnvBreakLevel: s.EnvBreakLevel = v; break;
+            case Row::EnvSustainLevel: s.EnvSustainLevel = v; break;
+            case Row::VcaEnvMode: s.VcaEnvMode = whole (v); break;
+            case Row::VcaLevel: s.VcaLevel = 0.95f * v * v + 0.05f; break;
+            case Row::VcaAftertouch: s.VcaAt = v; break;
+            case Row::DcoEnvMode: s.DcoEnvMode = whole (v); break;
+            case Row::DcoEnvMod: s.DcoEnvMod = dcoEnvelopeDepth (v); break;
+            case Row::DcoAtMod: s.DcoAtMod = v; break;
+            case Row::SpecialPulseDcoEnv: s.SpecialPulseDcoEnv = v > 0.0f ? 24.0f * v * v : -24.0f * v * v; break;
+            case Row::SpecialPulseDcoLfo: s.SpecialPulseDcoLfo = v > 0.0f ? 24.0f * v * v : -24.0f * v * v; break;
+            case Row::SpecialPulseTune: s.SpecialPulseTune = v; break;
+            case Row::SpecialPulseFineTune: s.SpecialPulseFineTune = v; break;
+            case Row::SpecialPulseSync: s.SpecialPulseSync = isOn (v); break;
+            case Row::SpecialSawVolume: s.SpecialSawVolume = v; break;
+            case Row::SpecialPulseVolume: s.SpecialPulseVolume = v; break;
+            case Row::MpeEnabled: s.MpeEnabled = isOn (v); break;
+            case Row::PitchWheel: s.PitchWheel = 2.0f * v - 1.0f; break;
+            case Row::ModulationWheel: s.ModulationWheel = v; break;
+            case Row::BenderRange: s.BenderRange = v; break;
+            case Row::ModWheelDcoLfo: s.ModWheelDcoLfo = v; break;
+            case Row::ModWheelVcfRange: s.ModWheelVcfRange = v; break;
+            case Row::ModWheelVcfLfo: s.ModWheelVcfLfo = 0.27f * v; break;
+            case Row::UnisonoVoices:
+            {
+                const int n = v > 0.001f ? (int) std::floor (4.0f * v + 3.5f) : 1;
+                s.UnisonoVoices = n - 1;
+                break;
+            }
+            case Row::UnisonoDetune: s.UnisonoDetune = v * v; break;
+            case Row::UnisonoSpread: s.UnisonoSpread = v; break;
+#ifdef VEK_HAS_GLOBAL_LFO
+            case Row::LfoRate:
+                s.lfoHandler->setRate (v);
+                params.lfoRateText = juce::String (s.lfoHandler->getRateText());
+                break;
+            case Row::LfoDelay:
+            {
+                auto& lfo = *s.lfoHandler;
+                lfo.delaySetting = v;
+                lfo.delayTime = std::exp2 (12.8f * v - 12.8f);
+                params.lfoDelayText = juce::String (34.0f * lfo.delayTime.load(), 2) + " s";
+                break;
+            }
+            case Row::LfoTrigger: s.lfoHandler->trigger = isOn (v); break;
+            case Row::LfoInvert: s.lfoHandler->invert = isOn (v) ? -1.0f : 1.0f; break;
+            case Row::LfoSync:
+                s.lfoHandler->sync = isOn (v);
+                s.lfoHandler->setRate (s.lfoHandler->rateSetting);
+                params.lfoRateText = juce::String (s.lfoHandler->getRateText());
+                break;
+            case Row::LfoWaveform: s.lfoHandler->waveform = whole (v); break;
+#else
+            case Row::LfoRate:
+            case Row::LfoSync:
+            case Row::LfoTrigger:
+            case Row::LfoInvert:
+            case Row::LfoWaveform: break;
+            case Row::LfoDelay:
+                params.lfoDelayText = juce::String (34.0f * std::exp2 (12.8f * v - 12.8f), 2) + " s";
+                break;
+#endif
+#ifdef VEK_HAS_SVF
+            case Row::EqBellFreq:
+            {
+                const float v2 = v * v;
+                const float f = v2 * v2 * 19980.0f + 20.0f;
+                for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
+                    filter->frequency = f;
+                updateEqFilters();
+                break;
+            }
+            case Row::EqBellQ:
+            {
+                const float q = std::exp (7.37776f * v) * 0.025f + (-1.6494316e-18f);
+                for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
+                    filter->q = q;
+                updateEqFilters();
+                break;
+            }
+            case Row::EqBellGain:
+            {
+                const float a = (float) std::exp2 ((double) v * 0.0830482023721841);
+                for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
+                {
+                    filter->active = v != 0.0f;
+                    filter->coefficients.setGain (a);
+                }
+                updateEqFilters();
+                break;
+            }
+#else
+            case Row::EqBellFreq:
+            case Row::EqBellQ:
+            case Row::EqBellGain: break;
+#endif
+            case Row::RoundRobin: s.RoundRobinMode = isOn (v); break;
+            case Row::FxLock: s.FxLock = isOn (v); break;
+            case Row::Hold:
+                // First part: the voices' sustain, only while the arpeggiator is off.
+                if (! s.arpOn)
+                    setHold (isOn (v));
+                // Second part: the arpeggiator's latch.
+#ifdef VEK_HAS_ARPEGGIATOR
+                arpSeqController->setHold (isOn (v));
+#endif
+                break;
+            case Row::DcoChorusSwitch: s.DcoChorusSwitch = isOn (v); break;
+            case Row::ChorusRate:
+            {
+                const float c = v * v * v;
+                s.ChorusRate = 39.9f * c * (0.9f * c + 0.1f) + 0.1f;
+                break;
+            }
+            case Row::PresetUp:
+            case Row::PresetDown:
+            {
+                const bool up = found->second == Row::PresetUp;
+                float& last = up ? lastPresetUpValue : lastPresetDownValue;
+                if (v >= 0.5f && last < 0.5f)
+                {
+                    last = v;
+                    presetStepDirection = up ? 1 : -1;
+                    startTimer (1);
+                }
+                else if (v < 0.5f)
+                {
+                    last = 0.0f;
+                }
+                break;
+            }
+            case Row::MidiLearn: params.midiMap.midiLearn = isOn (v); break;
+            case Row::MidiClear:
+                params.midiMap.clearSlots();
+                if (auto* clear = params.getParameter (vek::paramMidiClear))
+                    clear->setValue (0.0f);
+                break;
+            case Row::MidiLock: params.midiMap.midiLock = isOn (v); break;
+#ifdef VEK_HAS_ARPEGGIATOR
+            case Row::ArpMode: s.arpOn = arpSeqController->setMode (v); break;
+            case Row::ArpRange: arpSeqController->setRange (v); break;
+            case Row::ArpRate:
+                arpSeqController->setRate (v);
+                params.arpRateText = juce::String (arpSeqController->getRateText());
+                break;
+            case Row::ArpSyncMode:
+                arpSeqController->setSyncMode (v);
+                params.arpRateText = juce::String (arpSeqController->getRateText());
+                break;
+#else
+            case Row::ArpMode: s.arpOn = rounded (v) != 0; break;
+            case Row::ArpRange:
+            case Row::ArpRate:
+            case Row::ArpSyncMode: break;
+#endif
+        }
+    }
+
+    if (s.SysexEnabled)
+        sendParameterSysex (parameterID);
+
+    if (parameterID != vek::paramMidiLearn)
+        params.midiMap.setLearnTarget (parameterID);
+}
+
+void SynthEngine::sendParameterSysex (const juce::String& parameterID)
+{
+    const int n = params.sysexIndexById.contains (parameterID) ? params.sysexIndexById[parameterID] : -1;
+    if (n < 0 || n > 35)
+        return;
+    auto* parameter = params.getParameter (parameterID);
+    if (parameter == nullptr)
+        return;
+#ifdef VEK_HAS_SYSEX
+    if (sysexHandler == nullptr)
+        return;
+    const int valueByte = SysexHandler::getIsFloatValue (parameter)
+                              ? (int) std::floor (127.0f * parameter->getValue() + 0.5f)
+                              : (int) parameter->convertFrom0to1 (parameter->getValue());
+    sysexHandler->pushOutgoing (makeParameterSysex (n, valueByte));
+#endif
+}

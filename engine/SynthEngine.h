@@ -1,0 +1,144 @@
+// The sound engine: renders one stereo sample per call from the 12 voices and the global stages.
+//
+// The processor owns exactly one. The engine owns the settings block (ParamHelper), the voice
+// manager with its voices, the arpeggiator, the master chain (high-pass and bass boost, DC
+// offset remover, fixed filters, fade, chorus, bell equaliser, delay, reverb) and the master
+// volume smoother. It listens to every parameter of both trees and turns each value into the
+// settings block; it is the note sink of MIDI dispatch and MPE, the program selector of the
+// MIDI side, and a timer that performs preset steps on the message thread.
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "core/IProgramSelector.h"
+#include "core/VekMpeInterface.h"
+#include "engine/ParamHelper.h"
+
+#include <atomic>
+
+class Params;
+class IVekProcessorInterface;
+class SysexHandler;
+class VekMidiProcessorBase;
+class VoiceManager;
+class SynthVoice;
+template <typename VoiceT>
+class ArpSeqController;
+class HighPassNew;
+class StateVariableFilter;
+class ParamChangeUtil;
+class ChorusEngine;
+class DelayEngine;
+class ReverbEngine;
+class VekFadeOutAndIn;
+class DcOffsetCalculator;
+
+class SynthEngine : private juce::AudioProcessorValueTreeState::Listener,
+                    public VekMpeInterface,
+                    public juce::Timer,
+                    public IProgramSelector
+{
+public:
+    // The system-exclusive handler may be null: parameter changes are then not sent out.
+    SynthEngine (Params& params, IVekProcessorInterface& processor, SysexHandler* sysexHandler);
+    ~SynthEngine() override;
+
+    // Builds every owned object at 44100 Hz, registers the engine as listener of all 94
+    // parameters and pushes their current values. The argument is not used.
+    void initialize (VekMidiProcessorBase& midiProcessor);
+    // The same without the MIDI side (benchmarks and tests drive the engine directly).
+    void initialize();
+
+    //==============================================================================
+    // Audio thread.
+
+    // Renders one sample into *left and *right (overwritten, not added to).
+    void process (float* left, float* right) noexcept;
+    // Re-tunes every stage; a rate of 0 or less counts as 44100.
+    void setSampleRate (float sampleRate);
+
+    // Note sink: to the arpeggiator while it runs, else to the voice manager.
+    void setNoteOn (int channel, int note, float velocity) override;
+    void setNoteOff (int note) override;
+    bool isMono() override { return false; }
+
+    // Polyphonic pressure: value is the pressure byte / 127; the second argument is unused.
+    void setAftertouchValue (int note, int unused, float value);
+
+    // Host tempo for the settings block, the global LFO, the arpeggiator clock and the delay,
+    // each acting only when its own stored tempo differs. Block processing calls it whenever
+    // the host's tempo changes, while the host plays as well as while it is stopped, so the
+    // tempo-synced delay and the settings block follow tempo changes during playback.
+    void followHostTempo (float bpm);
+
+    //==============================================================================
+    // Any thread that changes a parameter: newValue is the parameter's plain value.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    //==============================================================================
+    // Message thread.
+    void timerCallback() override;
+    void selectPresetByNumber (int program) override;
+
+    //==============================================================================
+    // Read by the editor, the processor and the preset reader without a call.
+    ParamHelper* getParamHelper() noexcept { return paramHelper.get(); }
+    VoiceManager* getVoiceManager() noexcept { return voiceManager.get(); }
+
+    EngineOwned<ArpSeqController<SynthVoice>> arpSeqController;
+    std::unique_ptr<ParamHelper> paramHelper;
+    EngineOwned<HighPassNew> highPassFilter;
+    EngineOwned<StateVariableFilter> bassBoostFilterLeft, bassBoostFilterRight;
+    EngineOwned<StateVariableFilter> bassBoostAltFilterLeft, bassBoostAltFilterRight;
+    EngineOwned<VoiceManager> voiceManager;
+    EngineOwned<ParamChangeUtil> volumeSmoother;
+    EngineOwned<ChorusEngine> chorusEngine;
+    EngineOwned<DelayEngine> delayEngine;
+    EngineOwned<ReverbEngine> reverbEngine;
+    EngineOwned<VekFadeOutAndIn> fadeOutAndIn;
+    EngineOwned<StateVariableFilter> fixedFilterLeft, fixedFilterRight;
+    EngineOwned<StateVariableFilter> eqFilterLeft, eqFilterRight;
+    Params& params;
+    IVekProcessorInterface& processor;
+    SysexHandler* sysexHandler;
+    // Peak meters 0..1 for the editor's level meter.
+    std::atomic<float> peakLeft { 0.0f }, peakRight { 0.0f };
+    float meterDecay = 1.0f;
+    std::atomic<int> presetStepDirection { 0 };
+    // Master DC offset remover; held through a pointer so this header needs only its name.
+    EngineOwned<DcOffsetCalculator> dcOffsetCalculator;
+    float lastPresetDownValue = 0.0f, lastPresetUpValue = 0.0f;
+
+    // The value the DCO envelope depth takes for a 0..1 setting (128 steps of about half a
+    // semitone).
+    static float dcoEnvelopeDepth (float setting) noexcept;
+    // The individual-parameter message sent for sysex index n and value byte b.
+    static juce::MidiMessage makeParameterSysex (int index, int valueByte);
+
+private:
+    void buildStages();
+    void connectParameters();
+    void sendParameterSysex (const juce::String& parameterID);
+    void setHold (bool on);
+    void updateEqFilters();
+
+    // Stages of the per-sample chain; a stage whose class is not part of this build passes the
+    // signal through unchanged.
+    void stepArpeggiator() noexcept;
+    void renderVoices (float& left, float& right) noexcept;
+    void highPassOrBassBoost (float& left, float& right) noexcept;
+    void removeDcOffset (float& left, float& right) noexcept;
+    void fixedHighPass (float& left, float& right) noexcept;
+    float fadeGain() noexcept;
+    void chorus (float& left, float& right) noexcept;
+    void bellEq (float& left, float& right) noexcept;
+    void delay (float& left, float& right) noexcept;
+    void reverb (float& left, float& right) noexcept;
+    float masterVolume() noexcept;
+    void stepLfos() noexcept;
+    void updateMeters (float left, float right) noexcept;
+
+    float sampleRate = 44100.0f;
+    bool listening = false;
+
+    JUCE_DECLARE_NON_COPYABLE (SynthEngine)
+};

@@ -1,0 +1,174 @@
+#include "engine/effects/VekReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float timeFactors[17] = { 42.7063f, 44.4835f, 46.3347f, 48.263f, 50.2715f, 52.3636f, 54.5428f, 56.8126f, 59.177f,
+                                    61.6397f, 64.2049f, 66.8768f, 69.66f, 72.5589f, 75.5786f, 78.7238f, 82.0f };
+constexpr float gains[17] = { 0.69698f, 0.68659f, 0.67593f, 0.665f, 0.65381f, 0.64234f, 0.63062f, 0.61864f, 0.6064f,
+                              0.5939f, 0.58116f, 0.56818f, 0.55497f, 0.54154f, 0.52789f, 0.51404f, 0.5f };
+constexpr float toneQ = 0.68f;
+
+// Lines need room for a two-tap read behind the write position; an all-pass
+// needs at least one sample. Very low host rates would otherwise give empty
+// lines.
+constexpr int minLineLength = 5;
+constexpr int minAllPassLength = 2;
+
+bool isPrime (int n)
+{
+    if (n < 2)
+        return false;
+    if (n % 2 == 0)
+        return n == 2;
+    for (int d = 3; d <= n / d; d += 2)
+        if (n % d == 0)
+            return false;
+    return true;
+}
+
+int lengthFor (float product)
+{
+    return VekReverb::nextPrime ((int) product);
+}
+}
+
+int VekReverb::nextPrime (int n)
+{
+    if (n < 4)
+        return n;
+    while (! isPrime (n))
+        ++n;
+    return n;
+}
+
+VekReverb::VekReverb (float fs)
+{
+    sampleRate = (fs > 0.0f && std::isfinite (fs)) ? fs : 44100.0f;
+    std::copy (std::begin (gains), std::end (gains), gainTable);
+    std::copy (std::begin (timeFactors), std::end (timeFactors), timeTable);
+
+    const float rate = (float) (int) sampleRate;
+    preDelayLine.allocate (std::max (nextPrime ((int) sampleRate), minLineLength), 0.0f);
+
+    modulatorsLeft.reserve (lineCount);
+    modulatorsRight.reserve (lineCount);
+    for (int k = 0; k < lineCount; ++k)
+    {
+        const bool even = (k % 2) == 0;
+        const float base = timeTable[k] * rate;
+        linesLeft[k].allocate (std::max (lengthFor (base * (even ? 0.0020160002f : 0.0020100002f)), minLineLength), gainTable[k]);
+        linesRight[k].allocate (std::max (lengthFor (base * (even ? 0.002f : 0.0020260802f)), minLineLength), gainTable[k]);
+        modulatorsLeft.emplace_back (sampleRate, k);
+        modulatorsRight.emplace_back (sampleRate, k);
+    }
+    for (int j = 0; j < allPassCount; ++j)
+    {
+        const int length = std::max (lengthFor (timeTable[5 + j] * rate * 0.00015f), minAllPassLength);
+        allPassLeft[j].allocate (length);
+        allPassRight[j].allocate (length);
+    }
+
+    highPass = std::make_unique<FilterHighPass> (sampleRate);
+    lowPass = std::make_unique<FilterLowPass> (sampleRate);
+    lastRoom = -1.0f;
+}
+
+void VekReverb::clear()
+{
+    for (int k = 0; k < lineCount; ++k)
+    {
+        linesLeft[k].clear();
+        linesRight[k].clear();
+    }
+    for (int j = 0; j < allPassCount; ++j)
+    {
+        allPassLeft[j].clear();
+        allPassRight[j].clear();
+    }
+}
+
+inline float VekReverb::runLine (ReverbLine& line, NoiseGenerator& modulator, float sign, float input, const Settings& s)
+{
+    const float value = modulator.tick();
+    float delay = (float) (line.length - 2) * ((value * 0.5f + 0.5f) * s.modulationDepth * 0.1f * sign + s.size * 0.497f) + 1.0f;
+    delay = std::min (std::max (delay, 1.0f), (float) (line.length - 2));
+    const int whole = (int) delay;
+    const float fraction = delay - (float) whole;
+
+    int first = line.writeIndex - whole;
+    if (first < 0)
+        first += line.length;
+    int second = first - 1;
+    if (second < 0)
+        second += line.length;
+    line.previousReadIndex = line.readIndex;
+    line.readIndex = first;
+
+    const float a = line.buffer[(size_t) first];
+    const float r = a + (line.buffer[(size_t) second] - a) * fraction;
+    line.state = r + (line.state - r) * line.damping * 0.01f;
+    line.buffer[(size_t) line.writeIndex] = line.state * 0.994f * s.size + input;
+    if (++line.writeIndex >= line.length)
+        line.writeIndex = 0;
+    return sign * r;
+}
+
+void VekReverb::process (float left, float right, const Settings& s, float& wetLeft, float& wetRight)
+{
+    // Modulation periods follow the room (once, as the room never changes).
+    if (s.room != lastRoom)
+    {
+        lastRoom = s.room;
+        const float inverse = 1.0f - s.room;
+        const float p = inverse * inverse * 88200.0f + 1000.0f;
+        for (int k = 0; k < lineCount; ++k)
+        {
+            for (NoiseGenerator* m : { &modulatorsLeft[(size_t) k], &modulatorsRight[(size_t) k] })
+            {
+                m->period = p * (1.0f + (float) k / 60.0f);
+                m->periodSamples = std::max (1, (int) (m->sampleRate * m->period / 44100.0f));
+                m->value = 0.0f;
+            }
+        }
+    }
+
+    // Pre-delay, up to one second.
+    ReverbLine& pre = preDelayLine;
+    const float preDelay = std::min (std::max (s.preDelay, 0.0f), 1.0f);
+    const int d = (int) (preDelay * (float) (pre.length - 2) + 1.0f);
+    int readAt = pre.writeIndex - d;
+    while (readAt < 0)
+        readAt += pre.length;
+    pre.readIndex = readAt;
+    pre.state = pre.buffer[(size_t) readAt];
+    pre.buffer[(size_t) pre.writeIndex] = (left + right) * 0.25f;
+    if (++pre.writeIndex >= pre.length)
+        pre.writeIndex = 0;
+
+    // Tone.
+    highPass->calcCoefficients (s.highPassAmount * 20000.0f + 10.0f, toneQ, 0.0f);
+    lowPass->calcCoefficients (s.lowPassAmount * 20000.0f + 10.0f, toneQ, 0.0f);
+    const float x = lowPass->process (highPass->process (pre.state));
+
+    float sumLeft = 0.0f;
+    float sumRight = 0.0f;
+    for (int k = 0; k < lineCount; ++k)
+    {
+        const float sign = (k % 2) == 0 ? 1.0f : -1.0f;
+        sumLeft += runLine (linesLeft[k], modulatorsLeft[(size_t) k], sign, x, s);
+        sumRight += runLine (linesRight[k], modulatorsRight[(size_t) k], sign, x, s);
+    }
+
+    float a = sumLeft;
+    for (auto& stage : allPassLeft)
+        a = stage.process (a);
+    float b = sumRight;
+    for (auto& stage : allPassRight)
+        b = stage.process (b);
+
+    wetLeft = (a + sumLeft) * 0.5f;
+    wetRight = (b + sumRight) * 0.5f;
+}

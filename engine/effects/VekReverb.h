@@ -1,0 +1,57 @@
+#pragma once
+
+#include "engine/effects/FilterBase.h"
+#include "engine/effects/ReverbParts.h"
+
+#include <memory>
+#include <vector>
+
+// The reverb network: mono pre-delay, tone filters, six pairs of modulated
+// feedback lines (one of each pair per channel) summed with alternating signs,
+// and eleven all-pass diffusers per channel.
+class VekReverb
+{
+public:
+    static constexpr int lineCount = 6;
+    static constexpr int allPassCount = 11;
+
+    struct Settings
+    {
+        float preDelay = 0.0f;         // 0..1
+        float size = 0.823f;           // 0.03..1
+        float lowPassAmount = 1.0f;    // 0..1
+        float highPassAmount = 0.0f;   // 0..1
+        float room = 0.6f;
+        float modulationDepth = 0.1f;
+    };
+
+    explicit VekReverb (float sampleRate);
+
+    // Empties the twelve lines and the 22 all-passes (the pre-delay line, the
+    // filters and the damping states keep their contents).
+    void clear();
+
+    // One sample: returns the wet signal of both channels in wetLeft/wetRight
+    // (before the wet gain).
+    void process (float left, float right, const Settings& settings, float& wetLeft, float& wetRight);
+
+    // Smallest prime not below n (n below 4 is returned as it is).
+    static int nextPrime (int n);
+
+    float gainTable[17];
+    float timeTable[17];
+    ReverbLine preDelayLine;
+    float lastRoom = -1.0f;
+    ReverbLine linesLeft[lineCount];
+    ReverbLine linesRight[lineCount];
+    std::vector<NoiseGenerator> modulatorsLeft;
+    std::vector<NoiseGenerator> modulatorsRight;
+    ReverbAllPass allPassLeft[allPassCount];
+    ReverbAllPass allPassRight[allPassCount];
+    std::unique_ptr<FilterHighPass> highPass;
+    std::unique_ptr<FilterLowPass> lowPass;
+    float sampleRate = 44100.0f;
+
+private:
+    inline float runLine (ReverbLine& line, NoiseGenerator& modulator, float sign, float input, const Settings& s);
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include "engine/filters/HiirOversampler.h"
+#include "engine/filters/VekSvfDiodeClipper.h"
+#include "hiir/Upsampler2xFpu.h"
+
+// The voice filter: two diode-clipped state-variable low-pass stages in series (24 dB per
+// octave) at four times the sample rate, with the half-band stages that bring the oscillator's
+// two sub-samples per sample up to four and the filter output back to one.
+class FilterHandler
+{
+public:
+    FilterHandler();
+
+    // The voice's base sample rate (not four times it). Clears every filter state.
+    void setSampleRate (float fs) noexcept;
+
+    // Once per sample: cutoff and resonance go to the first stage, the second copies them.
+    void setParams (float cutoff, float resonance, bool hardClip) noexcept
+    {
+        filter1.setParamsVintage (cutoff, resonance, hardClip);
+        filter2.copyParamsFrom (filter1);
+    }
+
+    // One-channel chain: the two sub-samples a, b (already level-scaled) in, one sample out,
+    // divided by the pre-gain times 0.1.
+    float processMono (float a, float b, float preGain) noexcept;
+
+    // Two-channel chain for the unison path.
+    void processStereo (float aLeft, float bLeft, float aRight, float bRight, float preGain,
+                        float& outLeft, float& outRight) noexcept;
+
+    VekSvfDiodeClipper filter1;
+    VekSvfDiodeClipper filter2;
+    hiir::Upsampler2xFpu<4> upsampler[2];
+    HiirOversampler<4> oversampler;
+
+private:
+    void recoverIfNotFinite (float& out) noexcept;
+};

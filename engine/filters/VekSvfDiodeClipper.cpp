@@ -1,0 +1,141 @@
+#include "engine/filters/VekSvfDiodeClipper.h"
+#include "engine/common/FastMath.h"
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The clipper curve sigma(v) * v, built from rational approximations of a sine ripple and of
+// tanh. Those approximations only describe a clipper up to the curve's first maximum; beyond it
+// the curve folds back and eventually changes sign, which drove the filter's denominator
+// through zero. Past the maximum the curve is therefore held at its peak (a hard limit), which
+// keeps the gain positive and bounded and leaves the curve untouched below the peak.
+inline float clipperCurve (float v, bool hardClip) noexcept
+{
+    const float a = (31.4f * v) * (31.4f * v);
+    const float p = 0.01256f * v * (((479249.0f * a - 52785432.0f) * a + 1640635904.0f) * a - 11511340032.0f)
+                    / (-11511340032.0f - a * ((18361.0f * a + 3177720.0f) * a + 277920704.0f));
+    const float scale = hardClip ? 8.0f : 3.0f;
+    const float c = hardClip ? 0.8f : 0.75f;
+    const float b = (scale * v) * (scale * v);
+    const float t = c * v * (((b + 378.0f) * b + 17325.0f) * b + 135135.0f)
+                    / (((28.0f * b + 3150.0f) * b + 62370.0f) * b + 135135.0f);
+    return p + t;
+}
+
+// Positions of the curve's first maximum for both variants, and its value there.
+constexpr float softPeakState = 0.39265535f;
+constexpr float hardPeakState = 0.26855292f;
+const float softPeakValue = clipperCurve (softPeakState, false);
+const float hardPeakValue = clipperCurve (hardPeakState, true);
+
+// The pre-warped coefficient uses a rational approximation of tan(h), whose pole sits near
+// pi/2. At the lowest host rates the cutoff limit (half the sample rate, plus up to 10 %
+// jitter) would reach it; h is kept below it. From 22050 Hz up the limit is never reached.
+constexpr float maxWarpArgument = 1.3f;
+
+// Below this damping the filter's denominator could reach zero; resonance arguments up to
+// about 1.45 never get there.
+constexpr float minDamping = -0.9f;
+
+constexpr float stateStart = 0.0001f;
+} // namespace
+
+VekSvfDiodeClipper::VekSvfDiodeClipper()
+{
+    seed = vek::seedFromRand();
+}
+
+float VekSvfDiodeClipper::clipperGain (float v) const noexcept
+{
+    if (v == 0.0f)
+        return 1.0f;
+    const float magnitude = std::abs (v);
+    if (hardClip)
+    {
+        if (magnitude > hardPeakState)
+            return hardPeakValue / magnitude;
+    }
+    else if (magnitude > softPeakState)
+    {
+        return softPeakValue / magnitude;
+    }
+    return clipperCurve (v, hardClip) / v;
+}
+
+void VekSvfDiodeClipper::setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept
+{
+    hardClip = hardClipOn;
+
+    float frequency;
+    if (cutoff != lastCutoff)
+    {
+        lastCutoff = cutoff;
+        const float c = std::clamp (cutoff, -0.3f, 1.0f); // NaN is caught by the limits below
+        frequency = cutoffScale * 440.0f * vek::fastPow2 ((127.0f * c - 57.0f) * semitoneScale);
+        frequency = std::max (frequency, 2.0f);
+        frequency = std::min (frequency, 0.5f * sampleRate);
+        if (! (frequency >= 2.0f))
+            frequency = 2.0f;
+        cachedFrequency = frequency;
+    }
+    else
+    {
+        frequency = cachedFrequency;
+    }
+
+    const float jitter = static_cast<float> (vek::randomStep (seed)) * 4.656612873077393e-10f * frequency;
+    const float smoothedJitter = jitterSmoother.step (jitter);
+
+    float h = inverseSampleRate * 3.1415927f * (0.1f * smoothedJitter + frequency);
+    h = std::min (h, maxWarpArgument);
+    const float l = h * h;
+    g = h * (((l - 378.0f) * l + 17325.0f) * l - 135135.0f) / (((28.0f * l - 3150.0f) * l + 62370.0f) * l - 135135.0f);
+    k = std::max (2.0f - 2.0f * resonance, minDamping);
+    if (! (k <= 2.0f * 1e6f)) // NaN resonance
+        k = 2.0f;
+}
+
+inline float VekSvfDiodeClipper::step (float& a, float& b, float x) noexcept
+{
+    const float sigma = clipperGain (a);
+    const float G = (g - 2.0f + 2.0f * k) * g + 1.0f;
+    const float t = sigma * (a - b * g + x * g) / (sigma * G + 2.0f * g);
+    const float lp = b + t * g;
+    a = 2.0f * t - a;
+    b = lp + t * g;
+    return lp;
+}
+
+float VekSvfDiodeClipper::processMono (float x) noexcept
+{
+    const float oldS1 = s1;
+    const float sigma = clipperGain (s1);
+    const float G = (g - 2.0f + 2.0f * k) * g + 1.0f;
+    const float t = sigma * (s1 - s2 * g + x * g) / (sigma * G + 2.0f * g);
+    const float lp = s2 + t * g;
+    s1 = 2.0f * t - s1;
+    s2 = lp + t * g;
+    bandOut = (t - oldS1) / g;
+    return lp;
+}
+
+void VekSvfDiodeClipper::processSatDiodeReverse (float* left, float* right, int) noexcept
+{
+    *left = step (s1Left, s2Left, *left * inputGain);
+    *right = step (s1Right, s2Right, *right * inputGain);
+}
+
+void VekSvfDiodeClipper::setSampleRate (float fs) noexcept
+{
+    sampleRate = fs;
+    inverseSampleRate = 1.0f / fs;
+    jitterSmoother.setSampleRate (fs);
+    resetStates();
+}
+
+void VekSvfDiodeClipper::resetStates() noexcept
+{
+    s1 = s2 = s1Left = s2Left = s1Right = s2Right = stateStart;
+    bandOut = 0.0f;
+}

@@ -1,0 +1,60 @@
+#pragma once
+#include "engine/common/ParamChangeUtil.h"
+#include <cstdint>
+
+// One state-variable low-pass stage with a diode-clipper nonlinearity in its feedback path,
+// run at four times the voice's sample rate. The clipper raises the damping as the first state
+// grows, so even a negative damping (resonance above 1) gives a bounded self-oscillation.
+class VekSvfDiodeClipper
+{
+public:
+    VekSvfDiodeClipper();
+
+    // Sets the clipper variant, the integrator coefficient g (from a 0..1 cutoff with a small
+    // smoothed random jitter) and the damping k = 2 - 2 * resonance.
+    void setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept;
+
+    // Copies the coefficient, the damping and the clipper variant of another stage.
+    void copyParamsFrom (const VekSvfDiodeClipper& other) noexcept
+    {
+        g = other.g;
+        k = other.k;
+        hardClip = other.hardClip;
+    }
+
+    // Two-channel step: the inputs (times inputGain) are read from and the low-pass outputs
+    // written back to *left and *right. The filter-type argument is not used.
+    void processSatDiodeReverse (float* left, float* right, int filterType = 0) noexcept;
+
+    // One-channel step on s1, s2; returns the low-pass output.
+    float processMono (float x) noexcept;
+
+    void setSampleRate (float fs) noexcept;
+
+    // Clears all six states to their start value (used after a non-finite value was found).
+    void resetStates() noexcept;
+
+    // Clipper gain for a state value: about (0.25 tanh(3v) + 0.0004 sin(31.4v)) / v, or
+    // (0.1 tanh(8v) + 0.0004 sin(31.4v)) / v with the hard clipper.
+    float clipperGain (float v) const noexcept;
+
+    float s1 = 0.0001f, s2 = 0.0001f;
+    float s1Left = 0.0001f, s2Left = 0.0001f;
+    float s1Right = 0.0001f, s2Right = 0.0001f;
+    float g = 7.9176173f;
+    float k = 2.0f;
+    float bandOut = 0.0f;
+    float sampleRate = 44100.0f;
+    float cutoffScale = 0.25f;
+    float inputGain = 1.0f;
+    int32_t seed = 12;
+    float lastCutoff = -1.0f;
+    float cachedFrequency = -1.0f;
+    float semitoneScale = 0.083333336f;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    bool hardClip = false;
+    ParamChangeUtil jitterSmoother { 20.0f, 44100.0f };
+
+private:
+    inline float step (float& a, float& b, float x) noexcept;
+};

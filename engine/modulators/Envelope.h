@@ -1,0 +1,63 @@
+#pragma once
+#include "engine/common/ParamChangeUtil.h"
+
+// Five-segment contour generator: attack, break, decay, sustain, release, then idle.
+//
+// The contour advances in control steps of 243 per second whatever the sample rate; a short
+// one-pole smoother softens the steps at the output. Segment speeds are rates per sample at
+// 44100 Hz as produced by calcCoef.
+class Envelope
+{
+public:
+    enum State
+    {
+        attack = 0,
+        breakSegment = 1,
+        decay = 2,
+        sustain = 3,
+        release = 4,
+        idle = 5
+    };
+
+    struct Output
+    {
+        float smoothed; // the output the voices use
+        float level;    // the unsmoothed contour
+    };
+
+    Envelope();
+    virtual ~Envelope() = default;
+
+    // Maps a 0..1 time setting to a per-sample rate at 44100 Hz through a ten-segment table.
+    static double calcCoef (float time);
+
+    void setSampleRate (double fs);
+
+    // Starts a contour from the current level; the smoothed output restarts from 0.
+    void trigger() noexcept;
+
+    // Enters the attack state only, keeping level, countdown and smoother (legato retrigger).
+    void retrigger() noexcept { state = attack; }
+
+    // Once per sample. Returns the smoothed output and the unsmoothed level.
+    Output tick (double attackRate, double attackLevel, double breakRate, double breakLevel,
+                 double decayRate, double sustainLevel, double releaseRate, bool gate,
+                 double timeFactor) noexcept;
+
+    // True once the contour has been idle for more than two control steps.
+    bool isSilent() const noexcept { return state == idle && static_cast<double> (idleSamples) > 2.0 * samplesPerStep; }
+
+    double controlRate = 243.0;
+    double attackMaxTime = 33.3;
+    double breakMaxTime = 33.3;
+    double decayMaxTime = 33.3;
+    double releaseMaxTime = 33.3;
+    int state = idle;
+    double level = 0.0;
+    double sampleRate = 44100.0;
+    double rateScale = 0.0;
+    double samplesPerStep = 1.0;
+    double stepCountdown = 0.0;
+    ParamChangeUtil smoother { 22.0f, 44100.0f };
+    int idleSamples = 10000000; // saturates instead of wrapping after hours of idling
+};

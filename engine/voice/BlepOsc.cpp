@@ -1,0 +1,131 @@
+#include "engine/voice/BlepOsc.h"
+#include "engine/voice/BlepMixer.h"
+#include <cmath>
+
+void BlepOsc::addStep (float samplesAgo, float size) noexcept
+{
+    if (size == 0.0f)
+        return;
+    float d = samplesAgo;
+    if (! (d >= 0.0f)) // also NaN
+        d = 0.0f;
+    if (d > 1.0f)
+        d = 1.0f;
+
+    const float position = d * static_cast<float> (tableStride);
+    const int i0 = static_cast<int> (position);
+    const float fraction = position - static_cast<float> (i0);
+    const int start = *ringIndex;
+    for (int u = 0, i = i0; i < tableLength; ++u, i += tableStride)
+    {
+        const float t = stepTable[i] + (stepTable[i + 1] - stepTable[i]) * fraction;
+        ring[(start + u) & BlepMixer::ringMask] += size * t - (u >= 16 ? size : 0.0f);
+    }
+}
+
+void BlepOsc::takeWidthEdge (float samplesAgo, float amplitude) noexcept
+{
+    if (level == -1.0f)
+        addStep (samplesAgo, amplitude);
+    level = 1.0f;
+    pastWidth = 1;
+}
+
+void BlepOsc::takeWrap (float samplesAgo, float newWidth, float amplitude) noexcept
+{
+    // Exact for any phase: the same result as subtracting 1 until below 1, without looping.
+    phase -= std::floor (phase);
+    if (level == 1.0f)
+        addStep (samplesAgo, -amplitude);
+    level = -1.0f;
+    wrapped = true;
+    pastWidth = 0;
+    width = newWidth;
+}
+
+float BlepOsc::getPulse (float increment, float newWidth, float amplitude) noexcept
+{
+    wrapped = false;
+    lastIncrement = increment;
+    phase += increment;
+
+    for (;;)
+    {
+        const bool widthDue = pastWidth == 0 && phase >= width;
+        if (widthDue && phase < 1.0f)
+        {
+            takeWidthEdge ((phase - width) / increment, amplitude);
+            continue;
+        }
+        if (phase >= 1.0f)
+        {
+            const float sinceWrap = (phase - 1.0f) / increment;
+            if (widthDue)
+            {
+                const float sinceWidth = (phase - width) / increment;
+                if (sinceWrap < sinceWidth) // the width edge came first
+                {
+                    takeWidthEdge (sinceWidth, amplitude);
+                    continue;
+                }
+            }
+            takeWrap (sinceWrap, newWidth, amplitude);
+            continue;
+        }
+        break;
+    }
+    return level * 0.5f;
+}
+
+float BlepOsc::getPulseHardSync (float increment, float newWidth, float masterPhase, float masterIncrement,
+                                 float amplitude) noexcept
+{
+    wrapped = false;
+    lastIncrement = increment;
+    width = newWidth;
+    phase += increment;
+
+    const float sinceSync = masterPhase / masterIncrement;
+    bool syncDue = sinceSync >= 0.0f;
+
+    for (;;)
+    {
+        const bool widthDue = pastWidth == 0 && phase >= width;
+        const bool wrapDue = phase >= 1.0f;
+        const float sinceWidth = widthDue ? (phase - width) / increment : 0.0f;
+        const float sinceWrap = wrapDue ? (phase - 1.0f) / increment : 0.0f;
+
+        // The slave's oldest pending event; on a tie the wrap goes first, as in getPulse.
+        enum { none, widthEdge, wrap } event = none;
+        float since = 0.0f;
+        if (widthDue && (! wrapDue || sinceWrap < sinceWidth))
+        {
+            event = widthEdge;
+            since = sinceWidth;
+        }
+        else if (wrapDue)
+        {
+            event = wrap;
+            since = sinceWrap;
+        }
+
+        if (syncDue && (event == none || since < sinceSync))
+        {
+            if (level == 1.0f)
+                addStep (sinceSync, -amplitude);
+            level = -1.0f;
+            phase = syncPhase + lastIncrement * sinceSync;
+            pastWidth = width < syncPhase ? 1 : 0;
+            syncDue = false;
+            continue;
+        }
+
+        if (event == widthEdge)
+            takeWidthEdge (since, amplitude);
+        else if (event == wrap)
+            takeWrap (since, newWidth, amplitude);
+        else
+            break;
+    }
+    return level * 0.5f;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// One pulse-shaped section of an oscillator: a phase accumulator with a two-state output
+// (low from the cycle start until the phase reaches the width, then high until the wrap) whose
+// edges add band-limited step corrections into the owning oscillator's ring.
+class BlepOsc
+{
+public:
+    void bind (const float* table, float* ringSlots, int* ringPosition) noexcept
+    {
+        stepTable = table;
+        ring = ringSlots;
+        ringIndex = ringPosition;
+    }
+
+    void setSampleRate (float fs) noexcept
+    {
+        sampleRate = fs;
+        inverseSampleRate = 1.0f / fs;
+    }
+
+    // Advances by increment; returns -0.5 or +0.5 after adding corrections of size amplitude
+    // for the edges of this call. A new width takes effect at the next cycle start.
+    float getPulse (float increment, float newWidth, float amplitude) noexcept;
+
+    // As getPulse, with a restart at the master's wrap, which happened masterPhase /
+    // masterIncrement samples ago. The width takes effect at once.
+    float getPulseHardSync (float increment, float newWidth, float masterPhase, float masterIncrement,
+                            float amplitude) noexcept;
+
+    // Adds the correction for an edge of signed size `size` that happened `samplesAgo` samples
+    // before the end of the current call (0..1).
+    void addStep (float samplesAgo, float size) noexcept;
+
+    int tableLength = 4096;
+    int tableStride = 128;
+    const float* stepTable = nullptr;
+    float sampleRate = 44100.0f;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    float* ring = nullptr;
+    int* ringIndex = nullptr;
+    float phase = 0.0f;
+    float level = 1.0f;
+    bool wrapped = false;
+    float syncPhase = 0.0f;
+    float lastIncrement = 0.0f;
+    int pastWidth = 0;
+    float width = 0.5f;
+
+private:
+    void takeWidthEdge (float samplesAgo, float amplitude) noexcept;
+    void takeWrap (float samplesAgo, float newWidth, float amplitude) noexcept;
+};

@@ -1,0 +1,312 @@
+// The engine as the processor drives it: built over a real parameter set, listening to every
+// parameter, mapping values into the settings block and rendering samples.
+#include "engine/SynthEngine.h"
+
+#include "core/AudioProcessorDummy.h"
+#include "core/IVekProcessorInterface.h"
+#include "core/Params.h"
+#include "core/VekConstants.h"
+#include "engine/voice/VoiceManager.h"
+
+#if __has_include("engine/effects/StateVariableFilter.h")
+  #include "engine/effects/StateVariableFilter.h"
+#endif
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+
+namespace
+{
+struct NoPresets : IVekProcessorInterface
+{
+    void loadPreset (juce::String) override {}
+    void savePreset (juce::String) override {}
+    juce::String getProgramFullPath() override { return {}; }
+    juce::String getProgramNameInternal() override { return {}; }
+    void setProgramFullPath (juce::String) override {}
+    void setProgramNameInternal (juce::String) override {}
+    juce::String getDefaultPresetDirectory() override { return {}; }
+    void undo() override {}
+    void redo() override {}
+};
+
+class SynthEngineTest : public ::testing::Test
+{
+protected:
+    SynthEngineTest()
+    {
+        engine.initialize();
+    }
+
+    // Sets a parameter the way the host or the editor does: through its tree.
+    void set (const char* id, float plainValue)
+    {
+        auto* p = params.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    }
+
+    ParamHelper& settings() { return *engine.paramHelper; }
+
+    AudioProcessorDummy hostProcessor;
+    Params params { hostProcessor };
+    NoPresets presets;
+    SynthEngine engine { params, presets, nullptr };
+};
+
+struct MappingRow
+{
+    const char* id;
+    float value;
+    std::function<double (ParamHelper&)> read;
+    double expected;
+};
+} // namespace
+
+TEST_F (SynthEngineTest, MapsEveryKindOfParameterIntoTheSettingsBlock)
+{
+    const MappingRow rows[] = {
+        // Curves.
+        { vek::paramVolume, 0.5f, [] (ParamHelper& s) { return s.Volume.get(); }, 0.5 },
+        { vek::paramVcaLevel, 0.5f, [] (ParamHelper& s) { return s.VcaLevel.get(); }, 0.95 * 0.25 + 0.05 },
+        { vek::paramDcoLfoMod, 0.5f, [] (ParamHelper& s) { return s.DcoLfoMod.get(); }, 4.0 * 0.5 * 0.6 },
+        { vek::paramChorusRate, 1.0f, [] (ParamHelper& s) { return s.ChorusRate.get(); }, 40.0 },
+        { vek::paramChorusRate, 0.0f, [] (ParamHelper& s) { return s.ChorusRate.get(); }, 0.1 },
+        { vek::paramDcoPwmRate, 1.0f, [] (ParamHelper& s) { return s.DcoPwmRate.get(); }, 1.0 },
+        { vek::paramDcoPwmRate, 0.5f, [] (ParamHelper& s) { return s.DcoPwmRate.get(); }, std::exp2 (-5.1) },
+        { vek::paramDcoPwmRate, 0.0f, [] (ParamHelper& s) { return s.DcoPwmRate.get(); }, 0.0 },
+        { vek::paramUnisonoDetune, 0.5f, [] (ParamHelper& s) { return s.UnisonoDetune.get(); }, 0.25 },
+        { vek::paramSpecialPulseDcoEnv, -0.5f, [] (ParamHelper& s) { return s.SpecialPulseDcoEnv.get(); }, -6.0 },
+        { vek::paramSpecialPulseDcoLfo, 0.5f, [] (ParamHelper& s) { return s.SpecialPulseDcoLfo.get(); }, 6.0 },
+        { vek::paramFineTune, 0.25f, [] (ParamHelper& s) { return s.FineTune.get(); }, -0.5 },
+        { vek::paramPitchWheel, 1.0f, [] (ParamHelper& s) { return s.PitchWheel.get(); }, 1.0 },
+        { vek::paramDcoSubLevel, 3.0f, [] (ParamHelper& s) { return s.DcoSubLevel.get(); }, 0.9999999 },
+        { vek::paramVcfEnvMod, 1.0f, [] (ParamHelper& s) { return s.VcfEnvMod.get(); }, 1.04 },
+        { vek::paramModWheelVcfLfo, 1.0f, [] (ParamHelper& s) { return s.ModWheelVcfLfo.get(); }, 0.27 },
+        // Tables.
+        { vek::paramDcoEnvMod, 0.0f, [] (ParamHelper& s) { return s.DcoEnvMod.get(); }, 0.0 },
+        { vek::paramDcoEnvMod, 1.0f, [] (ParamHelper& s) { return s.DcoEnvMod.get(); }, 31.4937 },
+        { vek::paramDcoEnvMod, 64.0f / 127.0f, [] (ParamHelper& s) { return s.DcoEnvMod.get(); }, 7.493 },
+        { vek::paramDcoRange, 0.0f, [] (ParamHelper& s) { return s.DcoRange.get(); }, 12.0 },
+        { vek::paramDcoRange, 3.0f, [] (ParamHelper& s) { return s.DcoRange.get(); }, -24.0 },
+        // Choices and counts.
+        { vek::paramDcoWaveSaw, 3.0f, [] (ParamHelper& s) { return s.DcoWaveSaw.get(); }, 3 },
+        { vek::paramVcaEnvMode, 2.0f, [] (ParamHelper& s) { return s.VcaEnvMode.get(); }, 2 },
+        { vek::paramHpfCutoff, 0.0f, [] (ParamHelper& s) { return s.HpfCutoff.get(); }, 0 },
+        { vek::paramOctave, -2.0f, [] (ParamHelper& s) { return s.Octave.get(); }, -2.0 },
+        { vek::paramUnisonoVoices, 0.0f, [] (ParamHelper& s) { return s.UnisonoVoices.get(); }, 0 },
+        { vek::paramUnisonoVoices, 0.002f, [] (ParamHelper& s) { return s.UnisonoVoices.get(); }, 2 },
+        { vek::paramUnisonoVoices, 1.0f, [] (ParamHelper& s) { return s.UnisonoVoices.get(); }, 6 },
+        // Switches.
+        { vek::paramRoundRobinMode, 1.0f, [] (ParamHelper& s) { return s.RoundRobinMode.get(); }, 1 },
+        { vek::paramNoDcOffset, 1.0f, [] (ParamHelper& s) { return s.NoDcOffset.get(); }, 1 },
+        { vek::paramFxLock, 1.0f, [] (ParamHelper& s) { return s.FxLock.get(); }, 1 },
+        { vek::paramMpeEnabled, 1.0f, [] (ParamHelper& s) { return s.MpeEnabled.get(); }, 1 },
+        { vek::paramBassBoostFrequency, 1.0f, [] (ParamHelper& s) { return s.BassBoostFrequency.get(); }, 1 },
+        { vek::paramArpMode, 2.0f, [] (ParamHelper& s) { return s.arpOn.get(); }, 1 },
+        { vek::paramArpMode, 0.0f, [] (ParamHelper& s) { return s.arpOn.get(); }, 0 },
+    };
+    for (const auto& row : rows)
+    {
+        set (row.id, row.value);
+        EXPECT_NEAR (row.read (settings()), row.expected, 1e-5) << row.id << " = " << row.value;
+    }
+}
+
+TEST_F (SynthEngineTest, InitialPushTakesEveryParameterValue)
+{
+    // Defaults of the parameter set reach the block: NumberOfVoices 5 -> six voices, and the
+    // default volume through its square curve.
+    const float volume = params.getValue (vek::paramVolume);
+    EXPECT_NEAR (settings().Volume.get(), 2.0f * volume * volume, 1e-6);
+    EXPECT_EQ (settings().DcoWaveSaw.get(), (int) params.getValue (vek::paramDcoWaveSaw));
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    EXPECT_EQ (engine.voiceManager->getVoiceCount(), (int) params.getValue (vek::paramNumberOfVoices) + 1);
+#endif
+}
+
+TEST_F (SynthEngineTest, LfoDelayTextShowsSecondsWithTwoDecimals)
+{
+    set (vek::paramLfoDelay, 1.0f);
+    EXPECT_EQ (params.lfoDelayText.get(), "34.00 s");
+    set (vek::paramLfoDelay, 0.0f);
+    EXPECT_EQ (params.lfoDelayText.get(), juce::String (34.0f * std::exp2 (-12.8f), 2) + " s");
+}
+
+TEST_F (SynthEngineTest, PresetSwitchStepsOncePerRisingEdge)
+{
+    set (vek::paramPresetUp, 1.0f);
+    EXPECT_EQ (engine.presetStepDirection.load(), 1);
+    EXPECT_TRUE (engine.isTimerRunning());
+    engine.stopTimer();
+
+    set (vek::paramPresetUp, 1.0f);  // held high: no new step
+    engine.parameterChanged (vek::paramPresetUp, 1.0f);
+    EXPECT_FALSE (engine.isTimerRunning());
+
+    set (vek::paramPresetDown, 1.0f);
+    EXPECT_EQ (engine.presetStepDirection.load(), -1);
+    EXPECT_TRUE (engine.isTimerRunning());
+    engine.timerCallback();
+    EXPECT_FALSE (engine.isTimerRunning());
+
+    set (vek::paramPresetUp, 0.0f);  // falls, then may step again
+    set (vek::paramPresetUp, 1.0f);
+    EXPECT_EQ (engine.presetStepDirection.load(), 1);
+    engine.stopTimer();
+}
+
+TEST_F (SynthEngineTest, MidiClearEmptiesTheLearnTableAndResetsItself)
+{
+    params.midiMap.setSlot (7, vek::paramVolume);
+    set (vek::paramMidiClear, 1.0f);
+    EXPECT_TRUE (params.midiMap.getSlot (7).isEmpty());
+    EXPECT_EQ (params.getValue (vek::paramMidiClear), 0.0f);
+}
+
+TEST_F (SynthEngineTest, LastChangedParameterBecomesTheLearnTarget)
+{
+    set (vek::paramVcfCutoff, 0.3f);
+    EXPECT_EQ (params.midiMap.getLearnTarget(), vek::paramVcfCutoff);
+    set (vek::paramMidiLearn, 1.0f);  // the learn switch itself is never a target
+    EXPECT_TRUE (params.midiMap.midiLearn.load());
+    EXPECT_EQ (params.midiMap.getLearnTarget(), vek::paramVcfCutoff);
+}
+
+TEST_F (SynthEngineTest, ParameterSysexMessageLayout)
+{
+    const auto m = SynthEngine::makeParameterSysex (0, 2);
+    const juce::uint8 expected[] = { 0xF0, 0x41, 0x36, 0x00, 0x23, 0x20, 0x01, 0x00, 0x02, 0xF7 };
+    ASSERT_EQ (m.getRawDataSize(), 10);
+    EXPECT_EQ (0, std::memcmp (m.getRawData(), expected, 10));
+}
+
+TEST_F (SynthEngineTest, EqGainSwitchesTheBellOnlyAwayFromZero)
+{
+#if __has_include("engine/effects/StateVariableFilter.h")
+    set (vek::paramEqBellGain, 6.0f);
+    EXPECT_TRUE (engine.eqFilterLeft->active);
+    EXPECT_NEAR (engine.eqFilterLeft->coefficients.A, std::pow (10.0, 6.0 / 40.0), 1e-5);
+    set (vek::paramEqBellGain, 0.0f);
+    EXPECT_FALSE (engine.eqFilterLeft->active);
+    EXPECT_FALSE (engine.eqFilterRight->active);
+    set (vek::paramEqBellFreq, 0.5f);
+    EXPECT_NEAR (engine.eqFilterRight->frequency, 1268.75f, 1e-3);
+    set (vek::paramEqBellQ, 0.5f);
+    EXPECT_NEAR (engine.eqFilterLeft->q, 1.0f, 1e-4);
+#endif
+}
+
+TEST_F (SynthEngineTest, SampleRateChangeRetunesTheChain)
+{
+    engine.setSampleRate (48000.0f);
+    EXPECT_FLOAT_EQ (engine.meterDecay, 1.0f - 2.0f / 48000.0f);
+#if __has_include("engine/effects/StateVariableFilter.h")
+    EXPECT_EQ (engine.fixedFilterLeft->sampleRate, 48000.0f);
+    EXPECT_EQ (engine.bassBoostAltFilterRight->sampleRate, 48000.0f);
+    EXPECT_EQ (engine.eqFilterRight->sampleRate, 48000.0f);
+#endif
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+    EXPECT_EQ (engine.voiceManager->getVoice (11).sampleRate, 48000.0f);
+#endif
+    engine.setSampleRate (0.0f);  // treated as 44100
+    EXPECT_FLOAT_EQ (engine.meterDecay, 1.0f - 2.0f / 44100.0f);
+}
+
+TEST_F (SynthEngineTest, SilentEngineRendersFiniteSilenceAndIsNeverMono)
+{
+    float l = 1.0f, r = 1.0f;
+    for (int i = 0; i < 1000; ++i)
+        engine.process (&l, &r);
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (r, 0.0f);
+    EXPECT_EQ (engine.peakLeft.load(), 0.0f);
+    EXPECT_FALSE (engine.isMono());
+}
+
+TEST_F (SynthEngineTest, DestructionStopsListening)
+{
+    auto second = std::make_unique<SynthEngine> (params, presets, nullptr);
+    second->initialize();
+    second.reset();
+    set (vek::paramVolume, 0.25f);  // must not reach the destroyed engine
+    EXPECT_NEAR (settings().Volume.get(), 0.125f, 1e-6);
+}
+
+#if VEK_ENGINE_HAS_SYNTH_VOICE
+TEST_F (SynthEngineTest, NoteThroughTheEngineProducesOutputAndReleaseEndsIt)
+{
+    set (vek::paramDcoWaveSaw, 1.0f);
+    set (vek::paramVcaEnvMode, 0.0f);
+    set (vek::paramEnvAttackTime, 0.0f);
+    set (vek::paramEnvSustainLevel, 1.0f);
+    set (vek::paramEnvReleaseTime, 0.0f);
+    engine.setNoteOn (1, 60, 1.0f);
+
+    float l = 0.0f, r = 0.0f, energy = 0.0f;
+    for (int i = 0; i < 8820; ++i)
+    {
+        engine.process (&l, &r);
+        ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
+        energy += l * l + r * r;
+    }
+    EXPECT_GT (energy, 1.0f);
+    EXPECT_TRUE (engine.voiceManager->anyVoiceActive);
+    EXPECT_GT (engine.peakLeft.load(), 0.0f);
+
+    engine.setNoteOff (60);
+    for (int i = 0; i < 44100; ++i)
+        engine.process (&l, &r);
+    EXPECT_FALSE (engine.voiceManager->anyVoiceActive);
+}
+
+TEST_F (SynthEngineTest, VoiceCountChangeRequestsExactlyOneReset)
+{
+    set (vek::paramNumberOfVoices, 3.0f);
+    EXPECT_EQ (engine.voiceManager->getVoiceCount(), 4);
+    EXPECT_TRUE (engine.voiceManager->resetRequested.exchange (false));
+    set (vek::paramNumberOfVoices, 3.0f);
+    engine.parameterChanged (vek::paramNumberOfVoices, 3.0f);
+    EXPECT_FALSE (engine.voiceManager->resetRequested.load());
+}
+
+TEST_F (SynthEngineTest, HoldSustainsEveryVoiceWhileTheArpeggiatorIsOff)
+{
+    set (vek::paramHold, 1.0f);
+    EXPECT_TRUE (engine.voiceManager->hold.load());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE (engine.voiceManager->getVoice (i).sustain);
+    set (vek::paramHold, 0.0f);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FALSE (engine.voiceManager->getVoice (i).sustain);
+
+    set (vek::paramArpMode, 1.0f);
+    set (vek::paramHold, 1.0f);  // latches the arpeggiator instead
+    EXPECT_FALSE (engine.voiceManager->getVoice (0).sustain);
+}
+
+TEST_F (SynthEngineTest, RecentlyReleasedVoiceIsNotTakenAsFree)
+{
+    set (vek::paramVcaEnvMode, 0.0f);
+    set (vek::paramEnvReleaseTime, 0.0f);
+    engine.setNoteOn (1, 60, 1.0f);
+    float l, r;
+    for (int i = 0; i < 2000; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOff (60);
+    // A release at rate 4 ends within one control step; the voice then idles for two more
+    // steps (about 363 samples) before it counts as free.
+    for (int i = 0; i < 100; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOn (1, 62, 1.0f);
+    EXPECT_EQ (engine.voiceManager->getVoice (1).playedNote, 62);
+    for (int i = 0; i < 1000; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOff (62);
+    for (int i = 0; i < 2000; ++i)
+        engine.process (&l, &r);
+    engine.setNoteOn (1, 64, 1.0f);
+    EXPECT_EQ (engine.voiceManager->getVoice (0).playedNote, 64);
+}
+#endif

@@ -1,0 +1,96 @@
+#include "engine/voice/BlepCreator.h"
+#include "engine/voice/BlepMixer.h"
+#include "engine/voice/BlepOsc.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+TEST (BlepCreator, StepTableRisesFromZeroToOneThroughAHalfAtTheCentre)
+{
+    const auto creator = std::make_unique<BlepCreator>();
+    const float* t = creator->getTable();
+    EXPECT_NEAR (t[0], 0.0f, 1e-6f);
+    EXPECT_EQ (t[4096], 1.0f);
+    EXPECT_NEAR (t[2048], 0.5f, 0.01f);
+    // Point symmetry about the centre: the windowed sinc is even.
+    for (int m = 0; m <= 2048; m += 64)
+        EXPECT_NEAR (t[m] + t[4096 - m], 1.0f, 0.01f) << m;
+    // At whole samples away from the step the table sits near 0 (before) or 1 (after).
+    EXPECT_NEAR (t[2048 - 8 * 128], 0.0f, 0.02f);
+    EXPECT_NEAR (t[2048 + 8 * 128], 1.0f, 0.02f);
+}
+
+namespace
+{
+struct PulseRig
+{
+    std::unique_ptr<BlepCreator> creator = std::make_unique<BlepCreator>();
+    BlepMixer mixer;
+    BlepOsc osc;
+
+    PulseRig() { osc.bind (creator->getTable(), mixer.ring, &mixer.ringIndex); }
+};
+} // namespace
+
+TEST (BlepOsc, PulseIsLowUntilTheWidthThenHigh)
+{
+    for (float width : { 0.49995f, 0.749925f, 0.25f })
+    {
+        PulseRig rig;
+        const float increment = 1.0f / 400.0f;
+        // Settle into a cycle that uses the width (it takes effect at the next cycle start).
+        for (int i = 0; i < 800; ++i)
+            rig.osc.getPulse (increment, width, 0.0f);
+        int low = 0;
+        for (int i = 0; i < 4000; ++i)
+            if (rig.osc.getPulse (increment, width, 0.0f) < 0.0f)
+                ++low;
+        EXPECT_NEAR (low / 4000.0, width, 0.005) << width;
+    }
+}
+
+TEST (BlepOsc, CorrectionsTurnAnEdgeIntoABandLimitedStep)
+{
+    PulseRig rig;
+    rig.osc.phase = 0.5f;
+    rig.osc.level = 1.0f;
+    rig.osc.pastWidth = 1;
+    const float increment = 0.001f;
+    for (int i = 0; i < 40; ++i)
+        rig.mixer.mix (rig.osc.getPulse (increment, 0.5f, 1.0f));
+
+    // The next call wraps: a fall of size 1 that arrives, band-limited, 15 to 16 calls later.
+    rig.osc.phase = 0.9995f;
+    float out[48];
+    for (float& v : out)
+        v = rig.mixer.mix (rig.osc.getPulse (increment, 0.5f, 1.0f));
+
+    EXPECT_NEAR (out[0], 0.5f, 0.002f);
+    EXPECT_NEAR (out[47], -0.5f, 0.002f);
+    int crossing = -1;
+    for (int i = 1; i < 48; ++i)
+        if (out[i - 1] >= 0.0f && out[i] < 0.0f)
+            crossing = i;
+    EXPECT_GE (crossing, 14);
+    EXPECT_LE (crossing, 16);
+    for (float v : out)
+    {
+        // The windowed sinc's own ripple overshoots by about 6 % of the step.
+        EXPECT_LT (v, 0.57f);
+        EXPECT_GT (v, -0.57f);
+    }
+}
+
+TEST (BlepOsc, HardSyncRestartsLowAtTheMastersWrap)
+{
+    PulseRig rig;
+    rig.osc.phase = 0.3f;
+    rig.osc.level = -1.0f;
+    // Slave at 0.3 + 0.2 = 0.5 passes its width 0.4; the master wrapped 0.5 samples ago.
+    const float value = rig.osc.getPulseHardSync (0.2f, 0.4f, 0.05f, 0.1f, 1.0f);
+    // Order: the width edge (0.5 samples ago) comes at the same age as the sync: the sync is
+    // not older, so the edge is taken first, then the sync restarts the phase low.
+    EXPECT_EQ (value, -0.5f);
+    EXPECT_NEAR (rig.osc.phase, 0.2f * 0.5f, 1e-6f);
+    EXPECT_EQ (rig.osc.pastWidth, 0);
+}
