@@ -6,6 +6,7 @@
 #include "core/Params.h"
 #include "core/VekConstants.h"
 #include "core/VekMidiProcessorBase.h"
+#include "core/VekProperties.h"
 #include "editor/VekComponent.h"
 
 namespace
@@ -51,7 +52,9 @@ VekCore::VekCore()
     // Parameter set: host tree on this processor, non-host tree on its own dummy processor.
     params = std::make_unique<Params> (*this);
 
-    // Settings store (settings file, preset folder, factory bank): wired in with the settings service.
+    // Settings store: opens the settings file, resolves the preset folder and writes the
+    // factory bank into it when it is missing or has no sub-folder.
+    properties = std::make_unique<VekProperties>();
 
     sampleRate = -1.0f;
 
@@ -68,12 +71,19 @@ VekCore::VekCore()
 
 VekCore::~VekCore()
 {
-    // The MIDI output device's name ("Plug-in Out" when none) is stored in the settings here
-    // once the output device and the settings store are wired in.
+    // The MIDI output device's name survives a restart. The output device is not wired in yet,
+    // so it has no name, which is stored as "Plug-in Out".
+    const juce::String deviceName;
+    if (auto* settings = properties->getUserSettings())
+    {
+        settings->setValue (vek::midiDeviceNameProperty, deviceName.isEmpty() ? juce::String ("Plug-in Out") : deviceName);
+        settings->saveIfNeeded();
+    }
 
     // Release order: settings store, MIDI queue, engine, MPE processor, system-exclusive
     // handler, keyboard state, parameter set. The services not yet wired in are null; the
     // keyboard state and the parameter set follow as members (declared in that order).
+    properties.reset();
     midiProcessor.reset();
 }
 
@@ -158,13 +168,12 @@ void VekCore::setProgramNameInternal (juce::String name) { params->programName.s
 
 juce::String VekCore::getDefaultPresetDirectory()
 {
-    // Answered by the settings store once it is wired in; without it there is no preset folder.
-    return {};
+    return properties->getDefaultPresetDirectory();
 }
 
 VekPropertiesBase* VekCore::getProperties() noexcept
 {
-    return nullptr;
+    return properties.get();
 }
 
 void VekCore::undo() { params->undoManager.undo(); }

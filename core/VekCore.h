@@ -61,7 +61,7 @@ public:
     //==============================================================================
     // IVekProcessorInterface.
     void loadPreset (juce::String path) override;
-    void savePreset (juce::String path) override;
+    bool savePreset (juce::String path) override;
     juce::String getProgramFullPath() override;
     juce::String getProgramNameInternal() override;
     void setProgramFullPath (juce::String path) override;
@@ -129,8 +129,7 @@ public:
     // Owned; the engine is not merged in yet, so it stays null and blocks render silence.
     SynthEngine* synthEngine = nullptr;
     std::unique_ptr<VekMidiProcessorBase> midiProcessor;
-    // Owned; the settings store is not merged in yet, so it stays null (defaults are used).
-    VekProperties* properties = nullptr;
+    std::unique_ptr<VekProperties> properties;
     float sampleRate = -1.0f;
     float hostBpm = -1.0f;
 

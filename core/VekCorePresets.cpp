@@ -66,13 +66,21 @@ void VekCore::loadPreset (juce::String path)
         loadPresetByString (file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
 }
 
-void VekCore::savePreset (juce::String path)
+bool VekCore::savePreset (juce::String path)
 {
     const juce::File file (path);
+    const auto previousName = getProgramNameInternal();
+    const auto previousPath = getProgramFullPath();
     setProgramNameInternal (file.getFileNameWithoutExtension());
     setProgramFullPath (file.getFullPathName());
     const auto doc = getCurrentProgramStateInformationAsXml (getProgramNameInternal());
-    file.replaceWithText (doc.toString());
+    if (file.replaceWithText (doc.toString()))
+        return true;
+
+    // Nothing was written: the current program is still the previous one.
+    setProgramNameInternal (previousName);
+    setProgramFullPath (previousPath);
+    return false;
 }
 
 void VekCore::getStateInformation (juce::MemoryBlock& destData)

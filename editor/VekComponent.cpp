@@ -1,6 +1,8 @@
 #include "editor/VekComponent.h"
 
+#include "core/VekConstants.h"
 #include "core/VekCore.h"
+#include "core/VekPropertiesBase.h"
 
 namespace
 {
@@ -129,22 +131,31 @@ void VekComponent::buttonClicked (juce::Button*)
     startTimer (1);
 }
 
-// Settings. The processor's settings store is not wired in yet (getProperties() returns null),
-// so the window opens with the defaults (scale 0.7, keyboard shown) and remembers nothing.
+// Settings: the scale and the keyboard visibility live in the processor's settings file.
 float VekComponent::readStoredScale() const
 {
-    return defaultScale;
+    if (properties == nullptr)
+        return defaultScale;
+    return properties->getScale();
 }
 
 bool VekComponent::readKeyboardVisible() const
 {
-    return true;
+    if (properties == nullptr || properties->getUserSettings() == nullptr)
+        return true;
+    return properties->getUserSettings()->getBoolValue (vek::keyboardVisibleProperty, true);
 }
 
-void VekComponent::storeScale (float)
+void VekComponent::storeScale (float scale)
 {
+    if (properties != nullptr)
+        properties->setScale (scale);
 }
 
-void VekComponent::storeKeyboardVisible (bool)
+void VekComponent::storeKeyboardVisible (bool visible)
 {
+    if (properties == nullptr || properties->getUserSettings() == nullptr)
+        return;
+    properties->getUserSettings()->setValue (vek::keyboardVisibleProperty, visible);
+    properties->getUserSettings()->saveIfNeeded();
 }

@@ -66,8 +66,10 @@ TEST (VekCore, StartsWithOneStereoOutputAndTheHostParameters)
     EXPECT_EQ (core.getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (core.getBus (false, 0)->getNumberOfChannels(), 2);
     EXPECT_EQ (core.getParameters().size(), vek::numHostParameters);
-    EXPECT_EQ (core.getProgramNameInternal(), "Startup");
-    EXPECT_EQ (core.getProgramFullPath(), "");
+    // The factory bank's "default.vekvornex" at the top of the preset folder is loaded last.
+    EXPECT_EQ (core.getProgramNameInternal(), "default");
+    EXPECT_TRUE (core.getProgramFullPath().endsWith ("/default.vekvornex")) << core.getProgramFullPath();
+    EXPECT_TRUE (core.getProgramFullPath().startsWith (core.getDefaultPresetDirectory()));
     EXPECT_EQ (core.getCurrentSampleRate(), -1.0f);
     EXPECT_EQ (core.getHostBpm(), -1.0f);
 }
@@ -117,6 +119,10 @@ TEST (VekCore, ConstructionAndDestructionStayInTheTemporaryHome)
         core->processBlock (buffer, midi);
         core.reset();
     }
+    // The destructor stores the MIDI output device's name; without a device "Plug-in Out".
+    const auto settingsFile = juce::File (vektest::TempHome::path()).getChildFile (".orvik/VEK-Vorn.xml");
+    ASSERT_TRUE (settingsFile.existsAsFile());
+    EXPECT_TRUE (settingsFile.loadFileAsString().contains ("Plug-in Out"));
 }
 
 TEST (VekCore, MpeSwitchSetsTheHostParameter)
