@@ -3,7 +3,7 @@
 // scenarios, and the worst 128-sample block's CPU time as a share of the block's duration.
 //
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   ninja -C build-release vek_bench && build-release/bench/vek_bench [seconds]
+//   ninja -C build-release vek_bench && build-release/bench/vek_bench [seconds] [a|b|c]
 #include "core/AudioProcessorDummy.h"
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
@@ -85,29 +85,42 @@ Result run (const Scenario& scenario, double seconds)
         set (id, value);
     for (auto [id, value] : scenario.settings)
         set (id, value);
+    // A changed voice count resets the pool at the next sample: let that happen first.
+    float left = 0.0f, right = 0.0f;
+    engine.process (&left, &right);
     for (int note : scenario.notes)
         engine.setNoteOn (1, note, 0.8f);
 
     // Let attacks and smoothers settle before measuring.
-    float left = 0.0f, right = 0.0f;
     for (int i = 0; i < (int) benchRate / 2; ++i)
         engine.process (&left, &right);
 
     const int blocks = (int) (seconds * benchRate / blockSize);
     const double blockDuration = blockSize / (double) benchRate;
-    double worst = 0.0, peak = 0.0;
-    const double start = threadSeconds();
-    for (int b = 0; b < blocks; ++b)
-    {
-        const double blockStart = threadSeconds();
+    double peak = 0.0;
+    auto renderBlock = [&] {
         for (int i = 0; i < blockSize; ++i)
         {
             engine.process (&left, &right);
             peak = std::max (peak, (double) std::max (std::abs (left), std::abs (right)));
         }
+    };
+
+    // Real-time factor: one clock reading around the whole run.
+    const double start = threadSeconds();
+    for (int b = 0; b < blocks; ++b)
+        renderBlock();
+    const double used = threadSeconds() - start;
+
+    // Worst block: a second run timed block by block (the clock reads are kept out of the
+    // first figure because they cost about as much as an idle block).
+    double worst = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double blockStart = threadSeconds();
+        renderBlock();
         worst = std::max (worst, threadSeconds() - blockStart);
     }
-    const double used = threadSeconds() - start;
     return { (blocks * blockDuration) / std::max (used, 1e-9), worst / blockDuration, peak };
 }
 } // namespace
@@ -119,6 +132,8 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     const double seconds = argc > 1 ? std::max (1.0, std::atof (argv[1])) : 10.0;
+    // An optional second argument (a, b or c) runs that scenario alone, e.g. under a profiler.
+    const char only = argc > 2 ? argv[2][0] : 0;
     const std::vector<int> spreadChord { 36, 43, 48, 52, 55, 60, 64, 67, 71, 74, 79, 84 };
 
     const Scenario scenarios[] = {
@@ -154,6 +169,8 @@ int main (int argc, char** argv)
     bool allMet = true;
     for (const auto& s : scenarios)
     {
+        if (only != 0 && s.name[1] != only)
+            continue;
         const Result r = run (s, seconds);
         const bool met = r.realTimeFactor >= s.target;
         allMet = allMet && met;

@@ -526,11 +526,8 @@ void SynthEngine::followHostTempo (float bpm)
         return;
     paramHelper->hostTempo = bpm;
 #ifdef VEK_HAS_GLOBAL_LFO
-    if (auto* lfo = paramHelper->lfoHandler.get(); lfo != nullptr && lfo->bpm != bpm)
-    {
-        lfo->bpm = bpm;
-        lfo->setRate (lfo->rateSetting);
-    }
+    if (auto* lfo = paramHelper->lfoHandler.get())
+        lfo->setBpm (bpm);
 #endif
 #ifdef VEK_HAS_ARPEGGIATOR
     if (arpSeqController)
@@ -756,7 +753,7 @@ void SynthEngine::stepLfos() noexcept
     paramHelper->lfoHandler->process();
 #endif
 #if VEK_ENGINE_HAS_PWM_LFO
-    paramHelper->pwmLfo.step (paramHelper->DcoPwmRate * 20.0f);
+    paramHelper->pwmLfo.process (paramHelper->DcoPwmRate * 20.0f);
 #endif
 }
 

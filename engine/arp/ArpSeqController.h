@@ -40,7 +40,9 @@ public:
         if (m >= Arpeggiator<VoiceT>::UP && m <= Arpeggiator<VoiceT>::UP_AND_DOWN_2)
             arpeggiator->modeSetting = m;
         resort = true;
-        on = m != 0;
+        const bool wasOn = on.exchange (m != 0);
+        if (wasOn && m == 0)
+            releaseRequest = true;
         return m != 0;
     }
 
@@ -154,11 +156,20 @@ public:
     void process()
     {
         if (! on)
+        {
+            // Switched off: the last step's note would otherwise keep its gate.
+            if (releaseRequest.exchange (false))
+                releaseLastStep();
             return;
+        }
+        releaseRequest = false;
         if (refreshRequest.exchange (false))
         {
             resort = false;
             arpeggiator->refresh();
+            // Hold turned off with no key down: silence the latched note.
+            if (arpeggiator->sequenceLength <= 0)
+                releaseLastStep();
         }
         if (resort.exchange (false))
             arpeggiator->sortAndCalcOctaveAndOutput();
@@ -179,6 +190,16 @@ public:
         stepNow = false;
     }
 
+    // Releases the note of the last step (all notes off and the reset).
+    void releaseLastStep()
+    {
+        if (arpeggiator->lastVoice == nullptr)
+            return;
+        arpeggiator->voiceManager.allNotesOff();
+        arpeggiator->voiceManager.safeResetByAudioThread();
+        arpeggiator->lastVoice = nullptr;
+    }
+
     std::unique_ptr<ArpeggiatorPhase> phase;
     std::unique_ptr<Arpeggiator<VoiceT>> arpeggiator;
     bool sync = false;
@@ -189,4 +210,5 @@ public:
     float rateSetting = 0.0f;
     std::atomic<bool> on { false };
     std::atomic<bool> refreshRequest { false };   // rebuild from the keys down (hold off)
+    std::atomic<bool> releaseRequest { false };   // switched off: release the last step
 };

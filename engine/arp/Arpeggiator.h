@@ -2,7 +2,7 @@
 
 #include "engine/arp/ArpVoiceManagerInterface.h"
 #include "engine/arp/NoteInfo.h"
-#include "engine/arp/ArpRandom.h"
+#include "engine/common/FastMath.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,7 +38,7 @@ public:
     };
 
     explicit Arpeggiator (ArpVoiceManagerInterface<VoiceT>& manager)
-        : seed (arpRandomSeed()), voiceManager (manager)
+        : seed (vek::seedFromRand()), voiceManager (manager)
     {
         heldNotes.reserve (128);
     }
@@ -175,7 +175,7 @@ public:
         }
         else if (mode == RANDOM)
         {
-            seed = arpRandomStep (seed);
+            vek::randomStep (seed);
             index = (int) ((float) (n - 1) * 4.656612873e-10f * (float) (seed & 0x7fffffff) + 0.5f);
             index = std::min (std::max (index, 0), n - 1);
             position = p + 1;

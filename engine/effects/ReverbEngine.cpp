@@ -5,6 +5,11 @@
 
 #include <cmath>
 
+ReverbEngine::ReverbEngine (Params& parameterSet)
+    : ReverbEngine (&parameterSet)
+{
+}
+
 ReverbEngine::ReverbEngine (Params* parameterSet)
     : params (parameterSet)
 {

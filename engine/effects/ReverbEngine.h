@@ -18,6 +18,7 @@ class ReverbEngine : public juce::AudioProcessorValueTreeState::Listener
 public:
     // Builds the network for 44100 Hz. Without a parameter set (tests,
     // benchmarks) the values come through parameterChanged only.
+    explicit ReverbEngine (Params& params);
     explicit ReverbEngine (Params* params = nullptr);
     ~ReverbEngine() override;
 

@@ -1,6 +1,6 @@
 #include "engine/effects/ReverbParts.h"
 
-#include "engine/effects/ReverbRandom.h"
+#include "engine/common/FastMath.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +23,9 @@ NoiseGenerator::NoiseGenerator (float fs, int index)
     : sampleRate (fs)
 {
     const int r = std::rand();
-    seed = r <= 0 ? 20739838 : (int32_t) ((uint32_t) r * 16807u);
+    seed = r <= 0 ? 20739838 : (int32_t) r;
+    if (r > 0)
+        vek::randomStep (seed);
     value = 1.001f;
     period = 86000.0f + 1433.3334f * (float) index;
     periodSamples = std::max (1, (int) (sampleRate * 2.2675737e-5f * period));
@@ -32,7 +34,7 @@ NoiseGenerator::NoiseGenerator (float fs, int index)
 
 float NoiseGenerator::nextLegScale()
 {
-    seed = reverbRandomStep (seed);
+    vek::randomStep (seed);
     return (float) (seed & 0x7fffffff) * 3.4924597e-10f + 0.25f;
 }
 

@@ -46,22 +46,32 @@ VekSvfDiodeClipper::VekSvfDiodeClipper()
     seed = vek::seedFromRand();
 }
 
-float VekSvfDiodeClipper::clipperGain (float v) const noexcept
+namespace
+{
+__attribute__ ((always_inline)) inline float clipperGainOf (float v, bool hardClip) noexcept
 {
     if (v == 0.0f)
         return 1.0f;
     const float magnitude = std::abs (v);
-    if (hardClip)
-    {
-        if (magnitude > hardPeakState)
-            return hardPeakValue / magnitude;
-    }
-    else if (magnitude > softPeakState)
-    {
-        return softPeakValue / magnitude;
-    }
-    return clipperCurve (v, hardClip) / v;
+    const float peakState = hardClip ? hardPeakState : softPeakState;
+    if (magnitude > peakState)
+        return (hardClip ? hardPeakValue : softPeakValue) / magnitude;
+
+    // (p + t) / v with the common factor v cancelled and both rational terms over one
+    // denominator: one division instead of three on the filter's per-step path.
+    const float a = (31.4f * v) * (31.4f * v);
+    const float sineNumerator = 0.01256f * (((479249.0f * a - 52785432.0f) * a + 1640635904.0f) * a - 11511340032.0f);
+    const float sineDenominator = -11511340032.0f - a * ((18361.0f * a + 3177720.0f) * a + 277920704.0f);
+    const float scale = hardClip ? 8.0f : 3.0f;
+    const float c = hardClip ? 0.8f : 0.75f;
+    const float b = (scale * v) * (scale * v);
+    const float tanhNumerator = c * ((((b + 378.0f) * b + 17325.0f) * b + 135135.0f));
+    const float tanhDenominator = ((28.0f * b + 3150.0f) * b + 62370.0f) * b + 135135.0f;
+    return (sineNumerator * tanhDenominator + tanhNumerator * sineDenominator) / (sineDenominator * tanhDenominator);
 }
+} // namespace
+
+float VekSvfDiodeClipper::clipperGain (float v) const noexcept { return clipperGainOf (v, hardClip); }
 
 void VekSvfDiodeClipper::setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept
 {
@@ -92,15 +102,15 @@ void VekSvfDiodeClipper::setParamsVintage (float cutoff, float resonance, bool h
     const float l = h * h;
     g = h * (((l - 378.0f) * l + 17325.0f) * l - 135135.0f) / (((28.0f * l - 3150.0f) * l + 62370.0f) * l - 135135.0f);
     k = std::max (2.0f - 2.0f * resonance, minDamping);
-    if (! (k <= 2.0f * 1e6f)) // NaN resonance
+    if (std::isnan (k))
         k = 2.0f;
+    updateDerived();
 }
 
-inline float VekSvfDiodeClipper::step (float& a, float& b, float x) noexcept
+__attribute__ ((always_inline)) inline float VekSvfDiodeClipper::step (float& a, float& b, float x) noexcept
 {
-    const float sigma = clipperGain (a);
-    const float G = (g - 2.0f + 2.0f * k) * g + 1.0f;
-    const float t = sigma * (a - b * g + x * g) / (sigma * G + 2.0f * g);
+    const float sigma = clipperGainOf (a, hardClip);
+    const float t = sigma * (a - b * g + x * g) / (sigma * loopGain + 2.0f * g);
     const float lp = b + t * g;
     a = 2.0f * t - a;
     b = lp + t * g;
@@ -110,13 +120,8 @@ inline float VekSvfDiodeClipper::step (float& a, float& b, float x) noexcept
 float VekSvfDiodeClipper::processMono (float x) noexcept
 {
     const float oldS1 = s1;
-    const float sigma = clipperGain (s1);
-    const float G = (g - 2.0f + 2.0f * k) * g + 1.0f;
-    const float t = sigma * (s1 - s2 * g + x * g) / (sigma * G + 2.0f * g);
-    const float lp = s2 + t * g;
-    s1 = 2.0f * t - s1;
-    s2 = lp + t * g;
-    bandOut = (t - oldS1) / g;
+    const float lp = step (s1, s2, x);
+    bandOut = (0.5f * (s1 + oldS1) - oldS1) * inverseG; // (t - s1 before the step) / g
     return lp;
 }
 

@@ -20,6 +20,8 @@ public:
         g = other.g;
         k = other.k;
         hardClip = other.hardClip;
+        loopGain = other.loopGain;
+        inverseG = other.inverseG;
     }
 
     // Two-channel step: the inputs (times inputGain) are read from and the low-pass outputs
@@ -55,6 +57,16 @@ public:
     bool hardClip = false;
     ParamChangeUtil jitterSmoother { 20.0f, 44100.0f };
 
+    // Per-sample values derived from g and k, so each of the eight steps per sample skips them.
+    float loopGain = (7.9176173f - 2.0f + 4.0f) * 7.9176173f + 1.0f; // (g - 2 + 2k) g + 1
+    float inverseG = 1.0f / 7.9176173f;
+
 private:
+    void updateDerived() noexcept
+    {
+        loopGain = (g - 2.0f + 2.0f * k) * g + 1.0f;
+        inverseG = 1.0f / g;
+    }
+
     inline float step (float& a, float& b, float x) noexcept;
 };

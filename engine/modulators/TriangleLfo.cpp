@@ -17,7 +17,7 @@ void TriangleLfo::setSampleRate (float fs) noexcept
     lastRate = -1.0f; // the increment follows the new rate at the next step
 }
 
-float TriangleLfo::step (float rateHz) noexcept
+float TriangleLfo::process (float rateHz) noexcept
 {
     if (rateHz != lastRate)
     {

@@ -13,7 +13,7 @@ public:
     void setSampleRate (float fs) noexcept;
 
     // One step at the given rate in Hz; returns the new output (-1..1).
-    float step (float rateHz) noexcept;
+    float process (float rateHz) noexcept;
 
     float sampleRate = 44100.0f;
     float phase = 0.0f;

@@ -37,6 +37,9 @@ protected:
     SynthEngineTest()
     {
         engine.initialize();
+        // The initial push changes the voice count, which resets the pool at the next sample.
+        float l, r;
+        engine.process (&l, &r);
     }
 
     // Sets a parameter the way the host or the editor does: through its tree.

@@ -183,11 +183,27 @@ TEST_F (ArpFixture, HoldLatchesUntilANewKeyAndReleasesWhenTurnedOff)
     EXPECT_EQ (arp.arpeggiator->sequenceLength, 1);
     EXPECT_EQ (steps (2), std::vector<int> ({ 67, 67 }));
 
-    // Hold off with no key down empties the sequence at the next sample.
+    // Hold off with no key down empties the sequence at the next sample and
+    // releases the latched note.
     arp.setNoteOff (67);
     arp.setHold (false);
+    const int offBefore = manager.allNotesOffCalls;
     arp.process();
     EXPECT_EQ (arp.arpeggiator->sequenceLength, 0);
+    EXPECT_EQ (manager.allNotesOffCalls, offBefore + 1);
+}
+
+TEST_F (ArpFixture, SwitchingOffReleasesTheLastStepOnce)
+{
+    arp.setMode (1.0f);
+    press ({ 60 });
+    arp.process();
+    const int offBefore = manager.allNotesOffCalls;
+    EXPECT_FALSE (arp.setMode (0.0f));
+    arp.process();
+    arp.process();
+    EXPECT_EQ (manager.allNotesOffCalls, offBefore + 1);
+    EXPECT_EQ (arp.arpeggiator->modeSetting, 1);   // the mode is kept
 }
 
 TEST_F (ArpFixture, TakesOverAftertouchAndCutoffOfThePreviousStep)

@@ -2,6 +2,7 @@
 // engine accepts a typical set of: each must stay finite and bounded when
 // driven hard with its cutoff at or beyond Nyquist.
 #include "engine/effects/ChorusEngine.h"
+#include "engine/effects/DelayEngine.h"
 #include "engine/effects/FilterBase.h"
 #include "engine/effects/HighPassNew.h"
 #include "engine/effects/ReverbEngine.h"
@@ -142,6 +143,21 @@ TEST_P (FilterStabilityTest, ReverbUnderFullSettings)
         reverb.parameterChanged (vek::paramReverbSize, 1.0f);
         reverb.parameterChanged (vek::paramReverbTone, tone);
         EXPECT_TRUE (staysBounded (fs, [&] (float x) { float l = x, r = x; reverb.process (l, r); return l + r; })) << tone;
+    }
+}
+
+TEST_P (FilterStabilityTest, DelayUnderFullSettings)
+{
+    const float fs = GetParam();
+    for (float tone : { 0.0f, 0.5f, 1.0f })
+    {
+        DelayEngine delay;
+        delay.setSampleRate (fs);
+        delay.parameterChanged (vek::paramDelayDryWet, 1.0f);
+        delay.parameterChanged (vek::paramDelayTime, 0.0f);
+        delay.parameterChanged (vek::paramDelayFeedback, 1.0f);
+        delay.parameterChanged (vek::paramDelayTone, tone);
+        EXPECT_TRUE (staysBounded (fs, [&] (float x) { float l = x, r = x; delay.process (l, r); return l + r; })) << tone;
     }
 }
 

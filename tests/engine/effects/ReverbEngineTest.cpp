@@ -173,7 +173,7 @@ TEST (ReverbEngineTest, ListensToItsParameters)
     AudioProcessorDummy processor;
     Params params (processor);
     {
-        ReverbEngine reverb (&params);
+        ReverbEngine reverb (params);
         for (const char* id : { vek::paramReverbDryWet, vek::paramReverbDelay, vek::paramReverbSize, vek::paramReverbTone })
             reverb.registerAndSetDefaultValue (id);
         EXPECT_NEAR (reverb.size, 1.0510527f - 0.051052634f * std::exp (2.9957323f - 2.9957323f * params.getValue (vek::paramReverbSize)), 1e-5);

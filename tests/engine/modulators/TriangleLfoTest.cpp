@@ -8,7 +8,7 @@ TEST (TriangleLfo, EveryFirstRateTakesEffectIncludingOneHertz)
     {
         TriangleLfo lfo;
         lfo.phase = 0.25f;
-        lfo.step (rate);
+        lfo.process (rate);
         EXPECT_FLOAT_EQ (lfo.increment, rate / 44100.0f) << rate;
         EXPECT_NEAR (lfo.phase, 0.25f + rate / 44100.0f, 1e-6f) << rate;
 
@@ -18,7 +18,7 @@ TEST (TriangleLfo, EveryFirstRateTakesEffectIncludingOneHertz)
         int wraps = 0;
         for (int i = 0; i < 44100; ++i)
         {
-            lfo.step (rate);
+            lfo.process (rate);
             if (lfo.phase < previousPhase)
                 ++wraps;
             previousPhase = lfo.phase;
@@ -30,18 +30,18 @@ TEST (TriangleLfo, EveryFirstRateTakesEffectIncludingOneHertz)
 TEST (TriangleLfo, SampleRateChangeRefreshesTheIncrement)
 {
     TriangleLfo lfo;
-    lfo.step (2.0f);
+    lfo.process (2.0f);
     lfo.setSampleRate (96000.0f);
-    lfo.step (2.0f);
+    lfo.process (2.0f);
     EXPECT_FLOAT_EQ (lfo.increment, 2.0f / 96000.0f);
 }
 
 TEST (TriangleLfo, ShapeIsATriangleWithACosineLowerHalf)
 {
     TriangleLfo lfo;
-    lfo.step (0.0f); // rate 0: stands still
+    lfo.process (0.0f); // rate 0: stands still
     const float still = lfo.phase;
-    lfo.step (0.0f);
+    lfo.process (0.0f);
     EXPECT_EQ (lfo.phase, still);
 
     struct Case
@@ -60,7 +60,7 @@ TEST (TriangleLfo, ShapeIsATriangleWithACosineLowerHalf)
     for (const auto& c : cases)
     {
         lfo.phase = c.phase;
-        EXPECT_NEAR (lfo.step (0.0f), c.expected, 1e-4f) << c.phase;
+        EXPECT_NEAR (lfo.process (0.0f), c.expected, 1e-4f) << c.phase;
     }
 }
 

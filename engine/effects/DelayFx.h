@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/common/ParamChangeUtil.h"
+#include "engine/effects/VekEq.h"
+
+#include <cstddef>
+#include <vector>
+
+// One channel of the delay: up to four seconds of line with a gliding read
+// time, and a feedback path through the tone stage and a soft saturator.
+class DelayFx
+{
+public:
+    explicit DelayFx (float sampleRate);
+
+    // Empties the line and the tone stage; the write position returns to the end.
+    void clear();
+
+    // One sample: x is the (already scaled) input; returns the echo read from
+    // the line before x is written.
+    inline float process (float x)
+    {
+        const float smoothed = timeSmoother.step (time);
+        const int d = (int) ((float) (bufferLength - 1) * smoothed);
+        int readPosition = writePosition - (d < 0 ? 0 : d);
+        while (readPosition < 0)
+            readPosition += bufferLength;
+        const float echo = buffer[(size_t) readPosition];
+
+        const float h = tone.process (feedback * echo + x);
+
+        // Soft saturator: unity slope for small h, limits +-1.
+        const float z = 2.0f * h;
+        const float a = z < 0.0f ? -z : z;
+        const float p = (3.0f + a) * a + 6.0f;
+        buffer[(size_t) writePosition] = z * p / (p * a + 12.0f);
+        if (++writePosition >= bufferLength)
+            writePosition = 0;
+        return echo;
+    }
+
+    std::vector<float> buffer;
+    int writePosition = 0;
+    int bufferLength = 0;
+    ParamChangeUtil timeSmoother;
+    VekEq tone;
+    float sampleRate = 44100.0f;
+    float time = 1.0f;       // the delay as a fraction of four seconds, 0.01..1
+    float feedback = 0.5f;
+};

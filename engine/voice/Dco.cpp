@@ -1,0 +1,323 @@
+#include "engine/voice/Dco.h"
+#include "engine/ParamHelper.h"
+#include "engine/common/FastMath.h"
+#include "engine/voice/BlepCreator.h"
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float minIncrement = 0.000001f;
+constexpr float maxIncrement = 0.5f;
+
+// Oscillators built before the engine has computed its step table (a settings block used on
+// its own) still get a valid table.
+const float* stepTableOf (const ParamHelper& settings)
+{
+    if (settings.blepCreator != nullptr)
+        return settings.blepCreator->getTable();
+    static const BlepCreator fallback;
+    return fallback.getTable();
+}
+
+inline float fraction (float x) noexcept { return x - std::floor (x); }
+
+// Limits an increment; NaN (from a broken pitch) falls to the lower limit.
+inline float limitIncrement (float k) noexcept
+{
+    if (! (k >= minIncrement))
+        return minIncrement;
+    return k > maxIncrement ? maxIncrement : k;
+}
+
+const float notAPitch = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+Dco::Dco (ParamHelper& settingsBlock, bool unison)
+    : settings (settingsBlock), isUnison (unison)
+{
+    const float* table = stepTableOf (settings);
+    for (BlepOsc* osc : { &saw, &sawPulse8, &sawPulse2, &pulse, &pulseRamp, &subOctave, &subPulse2, &subPulse4, &subTwoOctaves })
+        osc->bind (table, mixer.ring, &mixer.ringIndex);
+    noiseSeed = vek::seedFromRand();
+    setSampleRate (44100.0f);
+}
+
+void Dco::setSampleRate (float fs) noexcept
+{
+    sampleRate = fs;
+    for (BlepOsc* osc : { &saw, &sawPulse8, &sawPulse2, &pulse, &pulseRamp, &subOctave, &subPulse2, &subPulse4, &subTwoOctaves })
+        osc->setSampleRate (fs);
+    pwmLfo.setSampleRate (fs);
+    incrementScale = 1.0f / (oversampling * fs);
+    lfoRateScale = 1.0f / oversampling;
+    // No pitch equals NaN, so both increments are recomputed at the next call.
+    cachedPitch = notAPitch;
+    cachedSpecialPitch = notAPitch;
+    alignPhases();
+}
+
+void Dco::alignPhases() noexcept
+{
+    const float p = subTwoOctaves.phase;
+    const float aligned = fraction (4.0f * p + 0.5f);
+    for (BlepOsc* osc : { &saw, &sawPulse8, &sawPulse2, &subPulse2, &subPulse4 })
+        osc->phase = aligned;
+    const float specialOffset = settings.SpecialPulseDcoEnv + settings.SpecialPulseDcoLfo + settings.SpecialPulseTune
+                                + settings.SpecialPulseFineTune;
+    if (specialOffset < 0.0001f)
+    {
+        pulse.phase = aligned;
+        pulseRamp.phase = aligned;
+    }
+    subOctave.phase = fraction (2.0f * p + 0.5f);
+}
+
+float Dco::incrementFor (float pitch) const noexcept
+{
+    return limitIncrement (vek::fastPow2 (pitch * 0.083333336f - 5.75f) * 440.0f * incrementScale);
+}
+
+float Dco::sawSection (float k) noexcept
+{
+    const float s = settings.SpecialSawVolume;
+    const int shape = settings.DcoWaveSaw;
+
+    saw.wrapped = false;
+    saw.lastIncrement = k;
+    saw.phase += k;
+    if (saw.phase >= 1.0f)
+    {
+        saw.phase -= std::floor (saw.phase);
+        saw.wrapped = true;
+        if (shape >= 1 && shape <= 5 && s != 0.0f)
+            saw.addStep (saw.phase / k, -s);
+    }
+
+    const float r = saw.phase;
+    auto section = [this, k] (BlepOsc& osc, float mult, float width, float amp) {
+        if (saw.wrapped)
+            return osc.getPulseHardSync (mult * k, width, saw.phase, saw.lastIncrement, amp);
+        return osc.getPulse (mult * k, width, amp);
+    };
+
+    switch (shape)
+    {
+        case 1:
+            return s * r;
+        case 2:
+        {
+            const float a = s * r;
+            return (section (sawPulse2, 2.0f, 0.5f, a) + 0.5f) * a;
+        }
+        case 3:
+        {
+            const float a = s * r;
+            return (section (sawPulse2, 2.0f, 0.9924f * pulseWidth, a) + 0.5f) * a;
+        }
+        case 4:
+        {
+            const float a = s * r;
+            return (section (sawPulse8, 8.0f, 0.5f, a) + 0.5f) * a;
+        }
+        case 5:
+        {
+            const float a = s * r;
+            const float a2 = (section (sawPulse2, 2.0f, 0.5f, a) + 0.5f) * a;
+            return (section (sawPulse8, 8.0f, 0.5f, a2) + 0.5f) * a2;
+        }
+        default:
+            return 0.0f; // shape 0: the master only advances
+    }
+}
+
+void Dco::updatePulseWidth (float k) noexcept
+{
+    const bool sawShape3 = settings.DcoWaveSaw == 3;
+    const BlepOsc& reference = sawShape3 ? sawPulse2 : pulse;
+    if (! reference.wrapped)
+        return;
+
+    const float rate = settings.DcoPwmRate;
+    float v;
+    if (! isUnison)
+    {
+        v = settings.pwmLfo.output;
+    }
+    else
+    {
+        // Stepped once per reference cycle: an increment of x / fs per cycle makes the LFO run
+        // at about rate * 20 Hz whatever the note.
+        float x = rate * 20.0f * lfoRateScale / k;
+        if (sawShape3)
+            pwmLfo.process (0.5f * x);
+        else if (saw.wrapped)
+            pwmLfo.process (x);
+        lfoValue = pwmLfo.output;
+        v = lfoValue;
+    }
+    const float depth = settings.DcoPwmDepth;
+    pulseWidth = rate == 0.0f ? depth : (v * 0.5f + 0.5f) * depth;
+}
+
+float Dco::subSection (float k) noexcept
+{
+    const float u = settings.DcoSubLevel * 0.75f;
+    const int shape = settings.DcoWaveSub;
+
+    auto synced = [this, k] (BlepOsc& osc, float mult, float width, float amp) {
+        if (subOctave.wrapped)
+            return osc.getPulseHardSync (mult * k, width, subOctave.phase, subOctave.lastIncrement, amp);
+        return osc.getPulse (mult * k, width, amp);
+    };
+
+    switch (shape)
+    {
+        case 0:
+        case 1:
+        {
+            const float value = (subOctave.getPulse (0.5f * k, shape == 0 ? 0.5f : 0.75f, u) + 0.5f) * u;
+            subTwoOctaves.getPulse (0.25f * k, 0.5f, 0.0f);
+            return value;
+        }
+        case 2:
+        {
+            const float octave = (subOctave.getPulse (0.5f * k, 0.5f, u) + 0.5f) * u;
+            const float gate = synced (subPulse2, 2.0f, 0.5f, u) + 0.5f;
+            subTwoOctaves.getPulse (0.25f * k, 0.5f, 0.0f);
+            return octave * gate;
+        }
+        case 3:
+        {
+            const float u2 = (subOctave.getPulse (0.5f * k, 0.5f, u) + 0.5f) * u;
+            const float value = (synced (subPulse4, 4.0f, 0.5f, u2) + 0.5f) * u2;
+            subTwoOctaves.getPulse (0.25f * k, 0.5f, 0.0f);
+            return value;
+        }
+        case 4:
+        case 5:
+        {
+            const float value = (0.5f - subTwoOctaves.getPulse (0.25f * k, shape == 4 ? 0.5f : 0.25f, -u)) * u;
+            subOctave.getPulse (0.5f * k, 0.5f, 0.0f);
+            return value;
+        }
+        default:
+            return 0.0f; // neither sub advances
+    }
+}
+
+float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
+{
+    BlepOsc& ramp = pulseRamp;
+    ramp.wrapped = false;
+    ramp.lastIncrement = k2;
+    ramp.phase += k2;
+
+    bool syncDue = sync;
+    const float sinceSync = sync ? subOctave.phase / subOctave.lastIncrement : 0.0f;
+    for (;;)
+    {
+        const bool wrapDue = ramp.phase >= 1.0f;
+        const float sinceWrap = wrapDue ? (ramp.phase - 1.0f) / k2 : 0.0f;
+        if (syncDue && (! wrapDue || sinceWrap < sinceSync))
+        {
+            // The ramp restarts from its sync phase; the jump is band-limited like any edge.
+            const float valueThen = ramp.phase - sinceSync * k2;
+            const float jump = ramp.syncPhase - valueThen;
+            ramp.addStep (sinceSync, jump * amplitude);
+            ramp.phase += jump;
+            syncDue = false;
+            continue;
+        }
+        if (wrapDue)
+        {
+            ramp.phase -= std::floor (ramp.phase);
+            ramp.wrapped = true;
+            ramp.addStep (ramp.phase / k2, -amplitude);
+            continue;
+        }
+        break;
+    }
+    return (ramp.phase - 1.0f) * amplitude;
+}
+
+float Dco::pulseSection (float k2) noexcept
+{
+    const float q = settings.SpecialPulseVolume;
+    const bool sync = settings.SpecialPulseSync && subOctave.wrapped;
+
+    auto P = [this, k2, sync] (float width, float amp) {
+        if (sync)
+            return pulse.getPulseHardSync (k2, width, subOctave.phase, subOctave.lastIncrement, amp);
+        return pulse.getPulse (k2, width, amp);
+    };
+
+    switch (settings.DcoWavePulse.get())
+    {
+        case 0:
+            P (0.49995f, 0.0f);
+            return 0.0f;
+        case 1:
+            return (P (0.49995f, q) - 0.5f) * q;
+        case 2:
+            return (P (0.749925f, q) - 0.5f) * q;
+        case 3:
+            return (P (0.4962f * pulseWidth + 0.49995f, q) - 0.5f) * q;
+        case 4:
+            return rampSection (k2, sync, q);
+        default:
+            return 0.0f;
+    }
+}
+
+void Dco::process (float* out, float pitch, float env, float lfo) noexcept
+{
+    // 1. Increment, recomputed only when the pitch changed.
+    float k;
+    if (pitch == cachedPitch)
+    {
+        k = cachedIncrement;
+    }
+    else
+    {
+        k = incrementFor (pitch);
+        cachedPitch = pitch;
+        cachedIncrement = k;
+    }
+
+    // 2-4. Sawtooth section, pulse width (once per cycle of its reference), sub section.
+    const float w = sawSection (k);
+    updatePulseWidth (k);
+    const float b = subSection (k);
+
+    // 5. Special pulse increment, with its own cache.
+    const float m = env * settings.SpecialPulseDcoEnv + lfo * settings.SpecialPulseDcoLfo + settings.SpecialPulseTune
+                    + settings.SpecialPulseFineTune;
+    float k2 = k;
+    if (std::abs (m) > 0.00001f)
+    {
+        const float specialPitch = pitch + m;
+        if (specialPitch == cachedSpecialPitch)
+        {
+            k2 = cachedSpecialIncrement;
+        }
+        else
+        {
+            k2 = incrementFor (specialPitch);
+            cachedSpecialPitch = specialPitch;
+            cachedSpecialIncrement = k2;
+        }
+    }
+
+    // 6. Pulse section.
+    const float c = pulseSection (k2);
+
+    // 7. Noise: mostly +1 or -1.
+    float n = static_cast<float> (vek::randomStep (noiseSeed)) * 1.8626451e-8f;
+    n = n < -1.0f ? -1.0f : (n > 1.0f ? 1.0f : n);
+
+    // 8. Naive sum; 9. corrections plus the delayed naive value.
+    const float naive = b - 0.5f + (settings.DcoWaveSaw != 0 ? w - 0.5f : w) + (settings.DcoWavePulse != 0 ? c + 0.5f : c)
+                        + (settings.Noise * 0.65f + 0.002f) * n;
+    *out += mixer.mix (naive);
+}

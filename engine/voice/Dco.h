@@ -1,0 +1,66 @@
+#pragma once
+#include "engine/modulators/TriangleLfo.h"
+#include "engine/voice/BlepMixer.h"
+#include "engine/voice/BlepOsc.h"
+#include <cstdint>
+
+class ParamHelper;
+
+// The voice oscillator, run at twice the sample rate: a sawtooth section (five shapes), the
+// special pulse section (three pulse shapes and a ramp; detunable, modulated, hard-synced), a
+// sub oscillator one or two octaves down (six shapes) and noise. Every discontinuity adds a
+// band-limited step correction into the mixer's ring; the naive sum is delayed to line up.
+//
+// A unison oscillator differs only in taking its pulse-width modulation from its own LFO.
+class Dco
+{
+public:
+    Dco (ParamHelper& settings, bool unison);
+
+    Dco (const Dco&) = delete;
+    Dco& operator= (const Dco&) = delete;
+
+    void setSampleRate (float fs) noexcept;
+
+    // Adds one sample at twice the sample rate to *out. pitch in semitones (69 = 440 Hz);
+    // env and lfo drive the special pulse's modulation.
+    void process (float* out, float pitch, float env, float lfo) noexcept;
+
+    // Aligns the sections to the two-octaves-down sub so that a fresh note starts in phase.
+    void alignPhases() noexcept;
+
+    // Phase increment (cycles per oscillator sample) for a pitch, limited to 0.000001..0.5.
+    float incrementFor (float pitch) const noexcept;
+
+    float oversampling = 2.0f;
+    BlepMixer mixer;
+    ParamHelper& settings;
+    float sampleRate = 44100.0f;
+    BlepOsc saw;
+    BlepOsc sawPulse8;
+    BlepOsc sawPulse2;
+    BlepOsc pulse;
+    BlepOsc pulseRamp;
+    BlepOsc subOctave;
+    BlepOsc subPulse2;
+    BlepOsc subPulse4;
+    BlepOsc subTwoOctaves;
+    int32_t noiseSeed = 12;
+    TriangleLfo pwmLfo;
+    float incrementScale = 1.0f / 88200.0f;
+    float lfoRateScale = 0.5f;
+    float cachedIncrement = 0.0f;
+    float cachedSpecialIncrement = 0.0f;
+    bool isUnison = false;
+    float pulseWidth = 0.0f;
+    float lfoValue = 0.0f;
+    float cachedPitch = 0.0f;
+    float cachedSpecialPitch = 0.0f;
+
+private:
+    float sawSection (float k) noexcept;
+    void updatePulseWidth (float k) noexcept;
+    float subSection (float k) noexcept;
+    float pulseSection (float k2) noexcept;
+    float rampSection (float k2, bool sync, float amplitude) noexcept;
+};

@@ -1,0 +1,467 @@
+#include "engine/voice/SynthVoice.h"
+#include "engine/ParamHelper.h"
+#include "engine/common/FastMath.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+// Services of other parts that the voice uses when they are part of the build: the global LFO,
+// the MPE processor's per-note records and the tuning with its MTS-ESP client. Without them
+// the voice plays as with the LFO at rest, no per-note expression and equal temperament.
+#if __has_include("engine/modulators/LfoHandler.h")
+  #include "engine/modulators/LfoHandler.h"
+  #define VEK_VOICE_HAS_GLOBAL_LFO 1
+#endif
+#if __has_include("core/VekMpeProcessor.h")
+  #include "core/VekMpeProcessor.h"
+  #define VEK_VOICE_HAS_MPE 1
+#endif
+#if VEK_ENGINE_HAS_MICROTUNING
+  #include "mts/MtsEspClient.h"
+#endif
+
+namespace
+{
+constexpr float twoToMinus31 = 4.656612873077393e-10f;
+
+// Keeps a pitch sum finite and inside the range the oscillator's power of two handles; a NaN
+// (a broken setting) plays as the lowest pitch instead of poisoning the caches and smoothers.
+inline float saneSemitones (float x) noexcept
+{
+    if (! (x >= -256.0f))
+        return -256.0f;
+    return x > 256.0f ? 256.0f : x;
+}
+
+inline float resonanceCurve (float x) noexcept
+{
+    const float y = 1.0f - x;
+    return 0.32f * x + 0.68f - 0.68f * y * y;
+}
+} // namespace
+
+SynthVoice::SynthVoice (ParamHelper& settingsBlock, int index, bool)
+    : settings (settingsBlock),
+      tuning (settingsBlock.voiceTunings->forVoice (index)),
+      ampEnv (std::make_unique<Envelope>()),
+      filterEnv (std::make_unique<Envelope>()),
+      gateEnv (std::make_unique<Envelope>()),
+      dco (settingsBlock, false),
+      unisonDcos { Dco (settingsBlock, true), Dco (settingsBlock, true), Dco (settingsBlock, true), Dco (settingsBlock, true),
+                   Dco (settingsBlock, true), Dco (settingsBlock, true), Dco (settingsBlock, true) }
+{
+    seed = vek::seedFromRand();
+    // Every unison oscillator starts at its own random phase, the other sections aligned to it.
+    for (auto& unison : unisonDcos)
+    {
+        vek::randomStep (seed);
+        unison.subTwoOctaves.phase = static_cast<float> (seed & 0x7fffffff) * twoToMinus31;
+        unison.alignPhases();
+    }
+    setSampleRate (44100.0f);
+    keyScale = 0.999955f + static_cast<float> (std::rand()) * 4.1909516e-14f;
+    notePitch = 0.0f;
+    firstSample = false;
+}
+
+SynthVoice::~SynthVoice() = default;
+
+void SynthVoice::setSampleRate (float fs)
+{
+    sampleRate = fs;
+    dco.setSampleRate (fs);
+    for (auto& unison : unisonDcos)
+        unison.setSampleRate (fs);
+    for (auto* smoother : { &cutoffSmoother, &vcaSmoother, &bendSmoother, &noteBendSmoother })
+        smoother->setSampleRate (fs);
+    filter.setSampleRate (fs);
+    glide.sampleRateRatio = fs / 44100.0f;
+    glide.time = -1.0f;
+    for (auto* env : { ampEnv.get(), filterEnv.get(), gateEnv.get() })
+        env->setSampleRate (fs);
+    dcBlocker.setSampleRate (fs);
+}
+
+const Envelope& SynthVoice::levelEnvelope() const noexcept
+{
+    const int mode = settings.VcaEnvMode;
+    return (mode == 1 || mode == 3) ? *gateEnv : *ampEnv;
+}
+
+bool SynthVoice::isSilent() const noexcept { return levelEnvelope().isSilent(); }
+
+void SynthVoice::retriggerEnvelopes() noexcept
+{
+    ampEnv->retrigger();
+    filterEnv->retrigger();
+    gateEnv->retrigger();
+}
+
+//==============================================================================
+float SynthVoice::tuningTableEntry (int note) const noexcept
+{
+#if VEK_ENGINE_HAS_MICROTUNING
+    return settings.microtuning.tuningTable[note];
+#else
+    return static_cast<float> (note);
+#endif
+}
+
+bool SynthVoice::mtsEnabled() const noexcept
+{
+#if VEK_ENGINE_HAS_MICROTUNING
+    return settings.microtuning.MtsEnabled;
+#else
+    return false;
+#endif
+}
+
+float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
+{
+#if VEK_ENGINE_HAS_MICROTUNING
+    const auto& holder = settings.microtuning.mtsClient;
+    if (holder && holder->client)
+        return static_cast<float> (holder->client->retuningInSemitones (((note % 128) + 128) % 128));
+#endif
+    return 0.0f;
+}
+
+float SynthVoice::lfoValue() const noexcept
+{
+#ifdef VEK_VOICE_HAS_GLOBAL_LFO
+    if (const auto* lfo = settings.lfoHandler.get())
+        return lfo->output * lfo->delayGain;
+#endif
+    return 0.0f;
+}
+
+SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) noexcept
+{
+    Expression e;
+#ifdef VEK_VOICE_HAS_MPE
+    auto* mpe = settings.mpeProcessor.load (std::memory_order_relaxed);
+    if (mpe == nullptr)
+        return e;
+    auto& record = mpe->noteRecords[std::clamp (key, 0, 127)];
+    if (advance)
+    {
+        auto ramp = [] (auto& r, float target) {
+            if (r.value < target)
+                r.value = std::min (r.value + r.riseStep, target);
+            else
+                r.value = target + (r.value - target) * r.fallCoef;
+        };
+        ramp (record.pressureRamp, record.pressureTarget);
+        ramp (record.timbreRamp, record.timbreTarget);
+        record.bendSmoother.output = (record.bendSmoother.output * record.bendSmoother.feedback + record.noteBendTarget)
+                                     * record.bendSmoother.gain;
+    }
+    e.pressure = record.pressureRamp.value;
+    e.timbre = record.timbreRamp.value;
+    e.bend = record.bendSmoother.output;
+    e.masterBend = record.masterBend;
+    e.crossfade1 = mpe->crossfade1;
+    e.crossfade2 = mpe->crossfade2;
+#endif
+    return e;
+}
+
+float SynthVoice::baseCutoff (const Expression& e) const noexcept
+{
+    const float pressure = e.pressure + (e.timbre - e.pressure) * e.crossfade1 + aftertouch;
+    return settings.VcfCutoff * 1.08f - 0.0756f + (settings.ModulationWheel + e.masterBend) * settings.ModWheelVcfRange
+           + pressure * settings.VcfAt;
+}
+
+//==============================================================================
+void SynthVoice::setNoteOn (int noteChannel, int note, bool, float noteVelocity, int noteKey)
+{
+    // 1. The MPE record follows the key.
+    channel = noteChannel;
+    key = noteKey;
+    const Expression e = expression (false);
+
+    // 2. Key follow of the envelope speeds: about 2^(keyFollow * (note - 60) / 12).
+    envTimeFactor = vek::fastPow2 ((static_cast<float> (note) * 0.083333336f - 5.0f) * settings.EnvKeyFollow - 0.75f)
+                    * 1.681855f;
+
+    // 3. A fresh start.
+    const bool wasSilent = isSilent();
+    if (wasSilent)
+    {
+        cutoffSmoother.output = baseCutoff (e);
+        dco.alignPhases();
+        for (auto& unison : unisonDcos)
+            unison.alignPhases();
+        velocity = noteVelocity;
+        bendSmoother.output = settings.BenderRange * settings.PitchWheel;
+        firstSample = true;
+        ampEnv->trigger();
+        filterEnv->trigger();
+        gateEnv->trigger();
+    }
+
+    // 4. Pitch from the tuning table, or equal temperament plus the MTS-ESP retuning.
+    const bool mts = mtsEnabled();
+    float retuning = 0.0f;
+    if (note >= 0 && note <= 127)
+    {
+        notePitch = mts ? static_cast<float> (note) : tuningTableEntry (note);
+        if (mts)
+            retuning = mtsRetuning (note);
+    }
+    else
+    {
+        notePitch = 60.0f;
+        if (mts)
+            retuning = mtsRetuning (note);
+    }
+
+    // 5. Per-note retuning starts where it belongs.
+    noteBendSmoother.output = retuning + e.bend;
+
+    // 6. Portamento.
+    const int mode = settings.PortamentoMode;
+    const bool held = gate || sustain;
+    if (mode == 0)
+    {
+        retriggerEnvelopes();
+        glide.current = notePitch + retuning;
+        velocity = noteVelocity;
+        cutoffSmoother.output = baseCutoff (e);
+    }
+    else if (mode == 1 || mode == 2)
+    {
+        if (mode == 1 && (wasSilent || ! held))
+            glide.current = notePitch + retuning; // no glide from a released voice
+        if (! held || settings.arpOn)
+        {
+            retriggerEnvelopes();
+            velocity = noteVelocity;
+        }
+        const float target = retuning + notePitch;
+        glide.distance = settings.PortamentoTimeMode ? std::abs (glide.current - target) * 0.05f : 1.0f;
+        const float t = settings.PortamentoTime;
+        glide.time = t;
+        const float a = (0.11f - 0.1f * t) * (0.11f - 0.1f * t);
+        glide.step = (10000.0f * a * a * a + 0.0001f) * glide.distance / glide.sampleRateRatio;
+    }
+
+    // 7.
+    gate = true;
+    playedNote = note;
+    tuning.active = true;
+}
+
+//==============================================================================
+bool SynthVoice::process (float* left, float* right, bool) noexcept
+{
+    // 1. A voice whose amplifier envelope has run out costs nothing more.
+    if (ampEnv->isSilent())
+        return false;
+
+    // 2. Per-note expression.
+    const Expression e = expression (true);
+
+    // 3. Whether the output is added (the level envelope, before this sample's step).
+    const int vcaMode = settings.VcaEnvMode;
+    const bool active = ! isSilent();
+
+    // 4. Envelopes.
+    const bool gateOn = gate || sustain;
+    const double attackFactor = tuning.attackFactor;
+    const double decayFactor = tuning.decayFactor;
+    const double releaseFactor = tuning.releaseFactor;
+    const double attackLevel = settings.EnvAttackLevel;
+    const double breakRate = settings.EnvBreakRate;
+    const double breakLevel = settings.EnvBreakLevel;
+    const double decayRate = settings.EnvDecayRate * decayFactor;
+    const double sustainLevel = settings.EnvSustainLevel;
+    const double timeFactor = envTimeFactor;
+    const float F = filterEnv->tick (settings.EnvFilterAttackRate * attackFactor, attackLevel, breakRate, breakLevel, decayRate,
+                                     sustainLevel, settings.EnvFilterReleaseRate * releaseFactor, gateOn, timeFactor)
+                        .smoothed;
+    const float A = ampEnv->tick (settings.EnvAttackRate * attackFactor, attackLevel, breakRate, breakLevel, decayRate,
+                                  sustainLevel, settings.EnvReleaseRate * releaseFactor, gateOn, timeFactor)
+                        .smoothed;
+    const float G = gateEnv->tick (gateAttackRate, 1.0, 1.0, 1.0, 1.0, 1.0, gateReleaseRate, gateOn, 1.0).smoothed;
+
+    // 5-7. Retuning, per-note bend and portamento.
+    const float retuning = mtsEnabled() ? mtsRetuning (playedNote) : 0.0f;
+    const float B = noteBendSmoother.step (retuning + e.bend);
+    const float target = B + notePitch;
+    float pitch = target;
+    if (settings.PortamentoTime > 0.0001f)
+    {
+        if (settings.PortamentoMode > 0)
+        {
+            if (glide.current < target)
+                glide.current = std::min (glide.current + glide.step, target);
+            else if (glide.current > target)
+                glide.current = std::max (glide.current - glide.step, target);
+        }
+        else
+        {
+            glide.current = target;
+        }
+        pitch = glide.current;
+    }
+
+    // 8-10. Oscillator pitch.
+    const float P = settings.Octave * 12.0f + pitch * keyScale + settings.FineTune;
+    const float W = bendSmoother.step (settings.BenderRange * settings.PitchWheel);
+    const float L = lfoValue();
+    const float wheel = settings.ModulationWheel;
+    const float pressureDco = e.pressure + aftertouch + (e.timbre - e.pressure) * e.crossfade2;
+    float X = W + P + tuning.detuneOffset + settings.DcoRange
+              + L * (settings.DcoLfoMod + wheel * settings.ModWheelDcoLfo * 4.0f + pressureDco * settings.DcoAtMod * 2.4f);
+    const float envelopePitch = settings.DcoEnvMod * A;
+    switch (settings.DcoEnvMode.get())
+    {
+        case 0: X += envelopePitch; break;
+        case 1: X -= envelopePitch; break;
+        case 2: X += envelopePitch * velocity; break;
+        case 3: X -= envelopePitch * velocity; break;
+        default: break;
+    }
+    X = saneSemitones (X);
+
+    // 11. Main oscillator: two sub-samples at twice the sample rate.
+    float a = 0.0f, b = 0.0f;
+    dco.process (&a, X, A, L);
+    dco.process (&b, X, A, L);
+
+    // 12. Unison.
+    const int unison = std::min (settings.UnisonoVoices.get(), unisonCount);
+    const bool stereo = unison >= 2;
+    float aLeft = a, bLeft = b, aRight = a, bRight = b;
+    if (stereo)
+    {
+        const float spread = settings.UnisonoSpread;
+        const float detune = settings.UnisonoDetune;
+        const float mainGain = 1.0f - spread * spread;
+        aLeft = aRight = mainGain * a;
+        bLeft = bRight = mainGain * b;
+        const float nearGain = 1.0f - spread;
+        const float farGain = 1.0f + 0.5f * spread;
+        for (int j = 0; j < unison; ++j)
+        {
+            const bool even = (j % 2) == 0;
+            const float offset = even ? static_cast<float> (j + 1) * detune : -static_cast<float> (j) * detune;
+            float u1 = 0.0f, u2 = 0.0f;
+            unisonDcos[j].process (&u1, X + offset, A, L);
+            unisonDcos[j].process (&u2, X + offset, A, L);
+            const float leftGain = even ? nearGain : farGain;
+            const float rightGain = even ? farGain : nearGain;
+            aLeft += leftGain * u1;
+            bLeft += leftGain * u2;
+            aRight += rightGain * u1;
+            bRight += rightGain * u2;
+        }
+        aLeft *= 0.5f;
+        bLeft *= 0.5f;
+        aRight *= 0.5f;
+        bRight *= 0.5f;
+    }
+
+    // 13. Cutoff.
+    const float C1 = cutoffSmoother.step (baseCutoff (e));
+    const float M = settings.VcfEnvMod;
+    float envelopeCutoff = 0.0f;
+    switch (settings.VcfEnvMode.get())
+    {
+        case 0: envelopeCutoff = M * F; break;
+        case 1: envelopeCutoff = -F * M; break;
+        case 2: envelopeCutoff = M * F * velocity; break;
+        case 3: envelopeCutoff = M * 0.5f * velocity; break;
+        default: break;
+    }
+    const float cutoff = tuning.cutoffOffset + C1 + (settings.ModWheelVcfLfo * wheel + settings.VcfLfoMod) * L
+                         + settings.VcfKeyFollow * (P - 60.0f) * keyFollowScale + envelopeCutoff;
+
+    // 14. Resonance boost: resonance, pre-gain into the filter and the level that undoes it.
+    const int boost = settings.ResonanceBoost;
+    const float R = settings.VcfResonance;
+    float q = 0.0f, preGain = 1.0f, level = 1.0f;
+    switch (boost)
+    {
+        case 0:
+        {
+            const float scaledR = R * (cutoff > 0.25f ? 1.025f - 0.1f * cutoff : 1.0f);
+            q = resonanceCurve (scaledR) * 0.2725968f;
+            preGain = 0.5f;
+            level = (1.0f - std::min (R, 0.85f)) * 0.5f;
+            break;
+        }
+        case 1:
+            q = resonanceCurve (R) * 0.32452002f;
+            level = 1.0f - std::min (R, 0.8f);
+            break;
+        case 2:
+            q = resonanceCurve (R) * 0.36863998f;
+            preGain = 4.0f;
+            level = (1.0f - std::min (R, 0.8f)) * 4.0f;
+            break;
+        default:
+            break;
+    }
+    filter.setParams (cutoff, q + 0.8f, boost == 0);
+
+    // 15-16. Filter at four times the sample rate, then the 8 Hz DC high-pass.
+    float outLeft, outRight = 0.0f;
+    if (stereo)
+    {
+        filter.processStereo (aLeft * level, bLeft * level, aRight * level, bRight * level, preGain, outLeft, outRight);
+        outLeft = dcBlocker.highPass8Left (outLeft);
+        outRight = dcBlocker.highPass8Right (outRight);
+    }
+    else
+    {
+        outLeft = dcBlocker.highPass8Left (filter.processMono (aLeft * level, bLeft * level, preGain));
+    }
+
+    // 17. Amplifier with velocity and pressure.
+    switch (vcaMode)
+    {
+        case 0:
+        case 2:
+            outLeft *= A * settings.VcaLevel;
+            outRight *= A * settings.VcaLevel;
+            break;
+        case 1:
+        case 3:
+            outLeft *= G * settings.VcaLevel;
+            outRight *= G * settings.VcaLevel;
+            break;
+        default:
+            break;
+    }
+    const float velocityTerm = (vcaMode == 2 || vcaMode == 3) ? 0.9f * velocity + 0.1f : 1.0f;
+    float vcaInput;
+    if (settings.MpeEnabled)
+    {
+        if (vcaSmoother.timeSamples != 800.0f)
+            vcaSmoother.setTimeSamples (800.0f);
+        vcaInput = (e.pressure + (e.timbre - e.pressure) * e.crossfade2) * settings.VcaAt + velocityTerm;
+    }
+    else
+    {
+        if (vcaSmoother.timeSamples != 4.0f)
+            vcaSmoother.setTimeSamples (4.0f);
+        vcaInput = settings.VcaAt * aftertouch + velocityTerm;
+    }
+    if (firstSample)
+    {
+        firstSample = false;
+        vcaSmoother.output = vcaInput;
+    }
+    const float y = vcaSmoother.step (vcaInput);
+
+    // 18. Output.
+    if (active)
+    {
+        *left += y * 0.25f * outLeft * tuning.panLeft;
+        *right += y * 0.25f * (stereo ? outRight : outLeft) * tuning.panRight;
+    }
+    return true;
+}

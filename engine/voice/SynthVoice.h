@@ -1,0 +1,111 @@
+#pragma once
+#include "engine/common/ParamChangeUtil.h"
+#include "engine/filters/DcOffsetCalculator.h"
+#include "engine/filters/FilterHandler.h"
+#include "engine/modulators/Envelope.h"
+#include "engine/voice/Dco.h"
+#include <memory>
+
+class ParamHelper;
+class VoiceTuning;
+
+// One of the engine's 12 voices. Each sample it advances three envelopes, sums the pitch (note,
+// tuning, portamento, bends, LFO, envelope), runs its oscillator and up to six unison
+// oscillators at twice the sample rate, filters at four times the sample rate, removes DC and
+// applies the amplifier, velocity, pressure and pan, adding its output to the engine's sum.
+//
+// Settings come lock-free from the engine settings block, calibration from the voice's
+// VoiceTuning record, per-note expression from the MPE processor's note record (when the
+// processor has one).
+class SynthVoice
+{
+public:
+    static constexpr int unisonCount = 7;
+
+    // Portamento state.
+    struct Glide
+    {
+        float sampleRateRatio = 1.0f; // sample rate / 44100
+        float current = 42.0f;        // gliding pitch in semitones
+        float time = 0.0f;            // the portamento time last used
+        float step = 0.0f;            // semitones per sample
+        float distance = 1.0f;        // 1, or the scaled interval in constant-time mode
+    };
+
+    // Per-note expression as the voice uses it this sample (all 0 without MPE).
+    struct Expression
+    {
+        float pressure = 0.0f;
+        float timbre = 0.0f;
+        float bend = 0.0f;       // semitones
+        float masterBend = 0.0f; // -1..1
+        float crossfade1 = 1.0f;
+        float crossfade2 = 0.0f;
+    };
+
+    // index selects the calibration record (index modulo 6); the bool is not used.
+    SynthVoice (ParamHelper& settings, int index, bool);
+    ~SynthVoice();
+
+    SynthVoice (const SynthVoice&) = delete;
+    SynthVoice& operator= (const SynthVoice&) = delete;
+
+    void setSampleRate (float fs);
+
+    // Starts (or continues, legato) a note. The legato argument is not used: the portamento
+    // mode decides. key is what a later note-off compares and what selects the MPE record.
+    void setNoteOn (int channel, int note, bool legato, float velocity, int key);
+
+    // Adds this voice's sample to *left and *right. Returns false when the voice is silent
+    // (nothing rendered), else true (also when its gain is 0). The bool is not used.
+    bool process (float* left, float* right, bool) noexcept;
+
+    // The level envelope (the gate envelope in the VCA's gate modes 1 and 3, else the amplifier
+    // envelope) has been idle for more than two control steps.
+    bool isSilent() const noexcept;
+
+    // Cutoff base value: cutoff setting, wheel, master bend and pressure (also used at note-on).
+    float baseCutoff (const Expression& e) const noexcept;
+
+    //==============================================================================
+    bool gate = false;
+    bool sustain = false;
+    float sampleRate = 44100.0f;
+    FilterHandler filter;
+    Glide glide;
+    ParamChangeUtil cutoffSmoother { 1000.0f, 44100.0f };
+    ParamChangeUtil vcaSmoother { 4.0f, 44100.0f };
+    ParamChangeUtil bendSmoother { 1000.0f, 44100.0f };
+    ParamChangeUtil noteBendSmoother { 1000.0f, 44100.0f };
+    float notePitch = 0.0f;
+    float velocity = 1.0f;
+    float keyScale = 1.0f;
+    ParamHelper& settings;
+    VoiceTuning& tuning;
+    DcOffsetCalculator dcBlocker;
+    bool firstSample = false;
+    int channel = 0;
+    std::unique_ptr<Envelope> ampEnv;
+    std::unique_ptr<Envelope> filterEnv;
+    std::unique_ptr<Envelope> gateEnv;
+    int key = 60;
+    float envTimeFactor = 0.0f;
+    float keyFollowScale = 0.007874016f;
+    int playedNote = 60;
+    float aftertouch = 0.0f;
+    double gateAttackRate = 4.0;
+    double gateReleaseRate = 4.0;
+    int32_t seed = 12;
+    Dco dco;
+    Dco unisonDcos[unisonCount];
+
+private:
+    const Envelope& levelEnvelope() const noexcept;
+    void retriggerEnvelopes() noexcept;
+    float tuningTableEntry (int note) const noexcept;
+    bool mtsEnabled() const noexcept;
+    float mtsRetuning (int note) const noexcept;
+    float lfoValue() const noexcept;
+    // Reads (and, when advance is set, steps) the per-note expression of the current key.
+    Expression expression (bool advance) noexcept;
+};

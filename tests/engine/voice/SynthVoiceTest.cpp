@@ -1,0 +1,261 @@
+#include "VoiceRig.h"
+#include "engine/voice/SynthVoice.h"
+#include "support/ToneAnalysis.h"
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <vector>
+
+namespace
+{
+struct VoiceFixture
+{
+    std::unique_ptr<ParamHelper> settings = vektest::makeVoiceSettings();
+    std::unique_ptr<SynthVoice> voice;
+
+    explicit VoiceFixture (float fs = 44100.0f)
+    {
+        // A plain saw through the open filter.
+        settings->DcoWaveSaw = 1;
+        settings->SpecialSawVolume = 1.0f;
+        voice = std::make_unique<SynthVoice> (*settings, 0, false);
+        voice->setSampleRate (fs);
+    }
+
+    // Renders n samples; returns the left channel (and the right one when asked).
+    std::vector<float> render (size_t n, std::vector<float>* right = nullptr)
+    {
+        std::vector<float> left (n);
+        if (right != nullptr)
+            right->assign (n, 0.0f);
+        for (size_t i = 0; i < n; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            voice->process (&l, &r, false);
+            left[i] = l;
+            if (right != nullptr)
+                (*right)[i] = r;
+        }
+        return left;
+    }
+};
+
+double cents (double measured, double expected) { return 1200.0 * std::log2 (measured / expected); }
+} // namespace
+
+TEST (SynthVoice, PitchFollowsNoteOctaveRangeFineTuneAndBend)
+{
+    struct Case
+    {
+        int note;
+        float octave;
+        float range;
+        float fineTune;
+        float benderRange;
+        float pitchWheel;
+    };
+    const Case cases[] = {
+        { 69, 0, 0, 0, 0, 0 },     { 60, 0, 0, 0, 0, 0 },      { 45, 1, 0, 0, 0, 0 },
+        { 72, -2, 0, 0, 0, 0 },    { 57, 0, 12, 0, 0, 0 },     { 81, 0, -24, 0, 0, 0 },
+        { 64, 0, 0, 0.5f, 0, 0 },  { 64, 0, 0, -0.37f, 0, 0 }, { 62, 0, 0, 0, 2, 1 },
+        { 62, 0, 0, 0, 12, -0.5f }, { 40, -1, 12, 0.2f, 7, 0.3f }, { 96, 0, 0, 0, 0, 0 },
+    };
+    for (float fs : { 44100.0f, 48000.0f })
+    {
+        for (const auto& c : cases)
+        {
+            VoiceFixture rig (fs);
+            rig.settings->Octave = c.octave;
+            rig.settings->DcoRange = c.range;
+            rig.settings->FineTune = c.fineTune;
+            rig.settings->BenderRange = c.benderRange;
+            rig.settings->PitchWheel = c.pitchWheel;
+            rig.voice->setNoteOn (1, c.note, false, 1.0f, c.note);
+
+            const auto out = rig.render (static_cast<size_t> (fs * 1.2));
+            const double measured = vektest::zeroCrossingFrequency (out, fs, static_cast<size_t> (fs * 0.2));
+            // The voice's own key scale (within 45 ppm of 1) is part of its pitch.
+            const double semitones = c.octave * 12.0 + c.note * static_cast<double> (rig.voice->keyScale) + c.fineTune
+                                     + c.range + c.benderRange * c.pitchWheel;
+            const double expected = 440.0 * std::exp2 ((semitones - 69.0) / 12.0);
+            EXPECT_NEAR (cents (measured, expected), 0.0, 0.5)
+                << "fs " << fs << " note " << c.note << " octave " << c.octave << " range " << c.range << " fine "
+                << c.fineTune << " bend " << c.benderRange << "*" << c.pitchWheel;
+        }
+    }
+}
+
+TEST (SynthVoice, SilentUntilANoteAndAgainAfterTheRelease)
+{
+    VoiceFixture rig;
+    float l = 0.0f, r = 0.0f;
+    EXPECT_FALSE (rig.voice->process (&l, &r, false));
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_TRUE (rig.voice->isSilent());
+
+    rig.voice->setNoteOn (1, 60, false, 0.8f, 60);
+    EXPECT_TRUE (rig.voice->gate);
+    EXPECT_EQ (rig.voice->playedNote, 60);
+    EXPECT_TRUE (rig.voice->tuning.active);
+    const auto held = rig.render (4410);
+    double energy = 0.0;
+    for (float v : held)
+        energy += v * v;
+    EXPECT_GT (energy, 1.0);
+
+    rig.voice->gate = false;
+    int samples = 0;
+    while (rig.voice->process (&l, &r, false) && samples < 44100)
+        ++samples;
+    // The release at its fastest ends within a control step; two more idle steps follow.
+    EXPECT_LT (samples, 4 * 182);
+    EXPECT_TRUE (rig.voice->isSilent());
+}
+
+TEST (SynthVoice, VoiceInGateModeRendersButAddsNothingOnceTheGateEnvelopeIsIdle)
+{
+    VoiceFixture rig;
+    rig.settings->VcaEnvMode = 1;
+    rig.settings->EnvReleaseRate = Envelope::calcCoef (0.9f); // the amplifier envelope lingers
+    rig.voice->setNoteOn (1, 60, false, 1.0f, 60);
+    rig.render (2000);
+    rig.voice->gate = false;
+    rig.render (2000); // the gate envelope releases at once
+    float l = 0.0f, r = 0.0f;
+    EXPECT_TRUE (rig.voice->process (&l, &r, false));
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (r, 0.0f);
+}
+
+TEST (SynthVoice, PortamentoGlidesLegatoAndJumpsWithoutTime)
+{
+    // Samples until the oscillator pitch reaches the second note, played while the first is held.
+    auto glideSamples = [] (int mode, bool constantTime, int from, int to, float time) {
+        VoiceFixture rig;
+        rig.settings->PortamentoMode = mode;
+        rig.settings->PortamentoTime = time;
+        rig.settings->PortamentoTimeMode = constantTime;
+        rig.voice->setNoteOn (1, from, false, 1.0f, from);
+        rig.render (100);
+        const int stateBefore = rig.voice->ampEnv->state;
+        rig.voice->setNoteOn (1, to, false, 1.0f, to);
+        EXPECT_EQ (rig.voice->ampEnv->state, mode == 0 ? int (Envelope::attack) : stateBefore)
+            << "a legato note retriggers only in mode 0";
+        const float target = static_cast<float> (to) * rig.voice->keyScale;
+        int samples = 0;
+        float l = 0.0f, r = 0.0f;
+        rig.voice->process (&l, &r, false);
+        while (std::abs (rig.voice->dco.cachedPitch - target) > 1e-3f && samples < 44100 * 20)
+        {
+            rig.voice->process (&l, &r, false);
+            ++samples;
+        }
+        return samples;
+    };
+
+    EXPECT_EQ (glideSamples (1, false, 60, 72, 0.0f), 0) << "no time: the pitch jumps";
+    EXPECT_EQ (glideSamples (0, false, 60, 72, 0.5f), 0) << "mode 0 jumps";
+    const int twelve = glideSamples (1, false, 60, 72, 0.5f);
+    const int one = glideSamples (1, false, 60, 61, 0.5f);
+    EXPECT_NEAR (one, 1764, 18) << "0.5 gives 0.000567 semitones per sample";
+    EXPECT_NEAR (static_cast<double> (twelve) / one, 12.0, 0.15) << "a constant rate in semitones";
+    const int wide = glideSamples (2, true, 48, 72, 0.5f);
+    const int narrow = glideSamples (2, true, 60, 62, 0.5f);
+    EXPECT_NEAR (static_cast<double> (wide) / narrow, 1.0, 0.05) << "constant time";
+}
+
+TEST (SynthVoice, ModeTwoGlidesEvenFromAReleasedVoice)
+{
+    VoiceFixture rig;
+    rig.settings->PortamentoMode = 2;
+    rig.settings->PortamentoTime = 0.5f;
+    rig.voice->setNoteOn (1, 60, false, 1.0f, 60);
+    rig.render (40000); // reaches 60 from the glide record's start (42)
+    rig.voice->gate = false;
+    rig.render (2000);
+    rig.voice->setNoteOn (1, 64, false, 1.0f, 64);
+    EXPECT_EQ (rig.voice->ampEnv->state, int (Envelope::attack));
+    rig.render (10);
+    EXPECT_LT (rig.voice->glide.current, 60.1f);
+    EXPECT_GT (rig.voice->glide.current, 60.0f);
+}
+
+TEST (SynthVoice, UnisonSpreadMovesTheOscillatorsApart)
+{
+    for (float spread : { 0.0f, 1.0f })
+    {
+        VoiceFixture rig;
+        rig.settings->UnisonoVoices = 2;
+        rig.settings->UnisonoSpread = spread;
+        rig.settings->UnisonoDetune = 0.1f;
+        rig.voice->setNoteOn (1, 57, false, 1.0f, 57);
+        std::vector<float> right;
+        const auto left = rig.render (22050, &right);
+        double difference = 0.0, level = 0.0;
+        for (size_t i = 2000; i < left.size(); ++i)
+        {
+            difference += (left[i] - right[i]) * (left[i] - right[i]);
+            level += left[i] * left[i];
+        }
+        if (spread == 0.0f)
+            EXPECT_LT (difference, level * 1e-6) << "both channels get the same mix";
+        else
+            EXPECT_GT (difference, level * 0.1) << "full spread alternates the oscillators between the channels";
+    }
+}
+
+TEST (SynthVoice, StaysFiniteUnderWorstCaseDriveAtEveryRate)
+{
+    for (float fs : { 100.0f, 22050.0f, 44100.0f, 96000.0f, 192000.0f })
+    {
+        for (int boost : { 0, 2 })
+        {
+            VoiceFixture rig (fs);
+            auto& s = *rig.settings;
+            s.DcoWaveSaw = 5;
+            s.SpecialSawVolume = 1.0f;
+            s.DcoWavePulse = 3;
+            s.SpecialPulseVolume = 1.0f;
+            s.SpecialPulseTune = 7.0f;
+            s.SpecialPulseSync = true;
+            s.DcoPwmDepth = 1.0f;
+            s.DcoWaveSub = 3;
+            s.DcoSubLevel = 0.3333333f;
+            s.Noise = 0.3333333f;
+            s.UnisonoVoices = 6;
+            s.UnisonoDetune = 1.0f;
+            s.UnisonoSpread = 0.5f;
+            s.ResonanceBoost = boost;
+            s.VcfResonance = 1.0f;
+            s.VcfCutoff = 1.0f;
+            s.VcfEnvMod = 1.04f;
+            s.VcfKeyFollow = 1.0f;
+            s.VcaEnvMode = 2;
+            s.VcaAt = 1.0f;
+            rig.voice->aftertouch = 1.0f;
+            rig.voice->setNoteOn (1, 127, false, 1.0f, 127);
+            std::vector<float> right;
+            const auto left = rig.render (static_cast<size_t> (std::max (fs, 4000.0f)), &right);
+            float peak = 0.0f;
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << fs << " boost " << boost << " at " << i;
+                peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+            }
+            EXPECT_LT (peak, 20.0f) << fs << " boost " << boost;
+        }
+    }
+}
+
+TEST (SynthVoice, BrokenSettingsDoNotPoisonTheVoice)
+{
+    VoiceFixture rig;
+    rig.voice->setNoteOn (1, 60, false, 1.0f, 60);
+    rig.settings->FineTune = std::numeric_limits<float>::quiet_NaN();
+    rig.render (100);
+    rig.settings->FineTune = 0.0f;
+    rig.settings->VcfCutoff = std::numeric_limits<float>::infinity();
+    const auto out = rig.render (4410);
+    for (float v : out)
+        ASSERT_TRUE (std::isfinite (v));
+}
