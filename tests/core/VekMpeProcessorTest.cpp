@@ -140,17 +140,20 @@ TEST_F (MpeFixture, ChannelPressureAndTimbreReachTheRecord)
     const float p = 8192.0f / 16383.0f;
     EXPECT_NEAR (record (60).pressureTarget, 1.0f - (1.0f - p) * (1.0f - p), 1e-5f);
 
+    // The instrument reports changes only: the next value differs from the last one.
     mpe.pressureScale = 0.5f;
-    send (juce::MidiMessage::channelPressureChange (3, 64));
-    EXPECT_NEAR (record (60).pressureTarget, p, 1e-5f);
+    send (juce::MidiMessage::channelPressureChange (3, 32)); // 14-bit 4096
+    EXPECT_NEAR (record (60).pressureTarget, 4096.0f / 16383.0f, 1e-5f);
 
-    send (juce::MidiMessage::controllerEvent (3, 74, 64)); // timbre centre
+    send (juce::MidiMessage::controllerEvent (3, 74, 0)); // lowest timbre
+    EXPECT_NEAR (record (60).timbreTarget, -1.0f, 1e-5f);
+    send (juce::MidiMessage::controllerEvent (3, 74, 64)); // centre
     EXPECT_NEAR (record (60).timbreTarget, 0.0f, 1e-5f);
     mpe.bipolarTimbre = false;
-    send (juce::MidiMessage::controllerEvent (3, 74, 64));
-    EXPECT_NEAR (record (60).timbreTarget, 0.5f, 1e-5f);
     send (juce::MidiMessage::controllerEvent (3, 74, 0));
     EXPECT_NEAR (record (60).timbreTarget, 0.0f, 1e-5f);
+    send (juce::MidiMessage::controllerEvent (3, 74, 64));
+    EXPECT_NEAR (record (60).timbreTarget, 0.5f, 1e-5f);
 
     // Release clears the targets and stops the engine's note.
     notes.events.clear();
