@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds every test program and runs the whole suite with CTest under a virtual display.
+# Builds every test program and runs the whole suite with CTest under a virtual display, then
+# the sanitizer and fuzzing runs (scripts/sanitize.sh; VEK_SKIP_SANITIZE=1 leaves them out).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -20,5 +21,9 @@ xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
     sleep 1
     ctest --test-dir "'"$build_dir"'" --output-on-failure --parallel "$(nproc)" --timeout 900
     status=$?
+    if [ $status -eq 0 ] && [ -z "${VEK_SKIP_SANITIZE:-}" ]; then
+        scripts/sanitize.sh
+        status=$?
+    fi
     kill $wm 2>/dev/null || true
     exit $status'

@@ -1,6 +1,7 @@
 #include "core/PresetCatalogue.h"
 
 #include "core/VekConstants.h"
+#include "core/VekUtf8.h"
 
 namespace PresetCatalogue
 {
@@ -39,7 +40,7 @@ void loadXmlData (PresetData& data)
     const juce::File file (data.fullPath);
     if (data.fullPath.isEmpty() || ! file.existsAsFile())
         return;
-    if (auto root = juce::XmlDocument::parse (file))
+    if (auto root = juce::XmlDocument::parse (VekUtf8::loadFile (file)))
         loadXmlData (root.get(), data);
 }
 } // namespace PresetCatalogue

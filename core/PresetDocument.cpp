@@ -3,6 +3,7 @@
 #include "core/PresetCatalogue.h"
 
 #include <cmath>
+#include "core/VekUtf8.h"
 
 namespace
 {
@@ -379,7 +380,7 @@ void loadFromText (PresetDocumentState& state, const juce::String& text, const j
     if (params.midiMap.midiLearn.load())
         return;
 
-    juce::XmlDocument parser (text);
+    juce::XmlDocument parser (VekUtf8::repair (text));
     auto document = parser.getDocumentElement();
     params.programPath = path;
     if (document != nullptr)
@@ -393,7 +394,7 @@ void loadFromFile (PresetDocumentState& state, const juce::String& path)
     const juce::File file (path);
     if (! file.existsAsFile())
         return;
-    loadFromText (state, file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
+    loadFromText (state, VekUtf8::loadFile (file), file.getFullPathName(), file.getFileNameWithoutExtension());
 }
 
 juce::String toFileText (const juce::XmlElement& document)

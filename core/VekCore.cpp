@@ -8,6 +8,7 @@
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekProperties.h"
 #include "editor/VekComponent.h"
+#include "core/VekUtf8.h"
 
 namespace
 {
@@ -101,7 +102,7 @@ void VekCore::loadStartupPreset()
 
     const juce::File file = found.getFirst();
     if (file.existsAsFile())
-        loadPresetByString (file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
+        loadPresetByString (VekUtf8::loadFile (file), file.getFullPathName(), file.getFileNameWithoutExtension());
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "core/PresetDocument.h"
 #include "engine/SynthEngine.h"
 #include "engine/voice/VoiceManager.h"
+#include "core/VekUtf8.h"
 
 // The voice manager exists once the voices are part of the build.
 #if __has_include("engine/voice/SynthVoice.h")
@@ -167,6 +168,21 @@ private:
 
     VekCore& core;
 };
+
+// The host state's document, as AudioProcessor::getXmlFromBinary reads it (magic number, text
+// length, UTF-8 text), with the text made safe first: the state comes from the host's project
+// file and may hold anything.
+std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+    return juce::parseXML (VekUtf8::fromBytes (static_cast<const char*> (data) + 8,
+                                               (size_t) juce::jmin (sizeInBytes - 8, length)));
+}
 } // namespace
 
 juce::XmlElement VekCore::getCurrentProgramStateInformationAsXml (const juce::String& name)
@@ -214,7 +230,7 @@ void VekCore::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data != nullptr && sizeInBytes > 0)
     {
-        auto xml = getXmlFromBinary (data, sizeInBytes);
+        auto xml = parseHostState (data, sizeInBytes);
         setStateInformationFromXml (xml.get(), {});
     }
     setProgramFullPath ({});

@@ -1,6 +1,8 @@
 #include "core/VekMicrotuning.h"
 
 #include <cmath>
+#include <cstring>
+#include "core/VekUtf8.h"
 
 namespace
 {
@@ -81,7 +83,8 @@ juce::String VekMicrotuning::getMtsScaleName() const
 {
     if (! hasMtsMaster())
         return {};
-    return juce::String::fromUTF8 (mtsClient->client->scaleName());
+    const char* name = mtsClient->client->scaleName();
+    return name != nullptr ? VekUtf8::fromBytes (name, std::strlen (name)) : juce::String();
 }
 
 void VekMicrotuning::resetTuning()
@@ -92,6 +95,8 @@ void VekMicrotuning::resetTuning()
 
 void VekMicrotuning::importScalaFile (juce::String text, juce::String fileName)
 {
+    text = VekUtf8::repair (text);
+    fileName = VekUtf8::repair (fileName);
     tuningLock = false;
     fillIdentity();
     tuningName.set (fileName);

@@ -53,6 +53,14 @@ void VekMidiProcessorBase::timerCallback()
             programSelector->selectPresetByNumber (program);
 }
 
+void VekMidiProcessorBase::takeMessage (const juce::MidiMessage& message)
+{
+    // Copy-assigned on purpose: JUCE 7.0.5's move assignment of MidiMessage drops the heap
+    // storage of a long (system-exclusive) message it replaces without freeing it, which would
+    // leak on the audio thread with every such message.
+    nextMessage = message;
+}
+
 void VekMidiProcessorBase::startBlock (const juce::MidiBuffer& midi)
 {
     eventIterator = midi.cbegin();
@@ -61,7 +69,7 @@ void VekMidiProcessorBase::startBlock (const juce::MidiBuffer& midi)
     if (hasNextEvent)
     {
         const auto metadata = *eventIterator;
-        nextMessage = metadata.getMessage();
+        takeMessage (metadata.getMessage());
         nextSamplePosition = metadata.samplePosition;
     }
 }
@@ -76,7 +84,7 @@ void VekMidiProcessorBase::advance()
     if (hasNextEvent)
     {
         const auto metadata = *eventIterator;
-        nextMessage = metadata.getMessage();
+        takeMessage (metadata.getMessage());
         nextSamplePosition = metadata.samplePosition;
     }
 }

@@ -58,6 +58,7 @@ public:
 
 private:
     void setParameterNotifyingHost (const juce::String& id, float value);
+    void takeMessage (const juce::MidiMessage& message);
 
     JUCE_DECLARE_NON_COPYABLE (VekMidiProcessorBase)
 };

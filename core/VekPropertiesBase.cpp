@@ -1,6 +1,7 @@
 #include "core/VekPropertiesBase.h"
 
 #include <cmath>
+#include "core/VekUtf8.h"
 
 namespace
 {
@@ -8,6 +9,22 @@ namespace
 // user who opens the settings file sees where to put one.
 const char* const presetsDirectoryHint = "enter presets directory path here (needs write permissions)!";
 const char* const presetsDirectoryDefault = "enter presets directory path here!";
+
+// JUCE reads the settings file as it stands, and text that is not valid UTF-8 makes its XML
+// parser run past the end of the text. Such a file (damaged, or edited with another encoding)
+// is repaired in place before anything reads it: invalid bytes become U+FFFD, the rest stays.
+void repairSettingsFile (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() < 2)
+        return;
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    if ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))
+        return; // UTF-16: JUCE converts that itself
+    if (VekUtf8::isValid (static_cast<const char*> (data.getData()), data.getSize()))
+        return;
+    file.replaceWithText (VekUtf8::fromBytes (data.getData(), data.getSize()), false, false, nullptr);
+}
 
 bool startsLikeAbsolutePath (const juce::String& text)
 {
@@ -36,6 +53,7 @@ VekPropertiesBase::VekPropertiesBase (const juce::String& appName,
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
     applicationProperties.setStorageParameters (options);
+    repairSettingsFile (options.getDefaultFile());
 
     // A relative or empty folder text would be resolved against whatever the host's working
     // folder is; only absolute and home-relative paths are ever used.
@@ -122,7 +140,7 @@ void VekPropertiesBase::createFactoryPresets()
     if (! needsFactoryPresets)
         return;
 
-    const auto text = juce::String::createStringFromData (factoryBankData, juce::jmax (0, factoryBankSize));
+    const auto text = VekUtf8::fromBytes (factoryBankData, (size_t) juce::jmax (0, factoryBankSize));
     juce::XmlDocument document (text);
     const auto bank = document.getDocumentElement();
     if (bank == nullptr || ! bank->getTagName().equalsIgnoreCase ("programs"))
@@ -153,7 +171,7 @@ void VekPropertiesBase::exportFactoryPresets()
     juce::XmlElement bank ("programs");
     for (const auto& file : files)
     {
-        auto preset = juce::XmlDocument::parse (file.loadFileAsString());
+        auto preset = juce::XmlDocument::parse (VekUtf8::loadFile (file));
         if (preset == nullptr)
             continue;
 

@@ -7,6 +7,7 @@
 #include "support/TempHome.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 using vektest::PresetTestState;
@@ -359,6 +360,24 @@ TEST_F (PresetDocumentTest, LoadFromTextRespectsMidiLearnAndSetsPath)
     EXPECT_EQ (state.params.programPath.get(), "/file.vekvornex");
     EXPECT_EQ (state.params.programName.get(), "File");
     EXPECT_FLOAT_EQ (state.value (vek::paramVolume), 0.1f);
+}
+
+TEST_F (PresetDocumentTest, LoadFromTextTakesTextThatIsNotUtf8)
+{
+    // Preset files come from anywhere: bytes that are not UTF-8 (a cut-off sequence at the very
+    // end included) are read as replacement characters, the rest of the document still loads.
+    struct Case { const char* name; const char* bytes; float volume; };
+    const Case cases[] = {
+        { "cut-off sequence at the end", "<vek><programs><program Volume=\"0.25\"/></programs></vek>\xE2\x82", 0.25f },
+        { "latin-1 program name", "<vek><programs><program programname=\"Caf\xE9\" Volume=\"0.3\"/></programs></vek>", 0.3f },
+        { "lead bytes in a tag name", "<vek><programs><program Volume=\"0.35\"/><\xFF\xF8", 0.35f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::createStringFromData (c.bytes, (int) std::strlen (c.bytes));
+        PresetDocument::loadFromText (state, text, "/file.vekvornex", "File");
+        EXPECT_FLOAT_EQ (state.value (vek::paramVolume), c.volume) << c.name;
+    }
 }
 
 namespace

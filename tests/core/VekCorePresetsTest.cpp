@@ -51,6 +51,22 @@ TEST (VekCorePresets, ForeignStateChangesOnlyThePath)
     }
 }
 
+TEST (VekCorePresets, StateWhoseTextIsNotUtf8StillLoads)
+{
+    // A host state block (magic number, text length, text) whose text ends in a cut-off UTF-8
+    // sequence: read with a replacement character instead of past the end of the block.
+    VekCore core;
+    const juce::String document ("<vek><programs><program programname=\"S\" Noise=\"1\"/></programs></vek>");
+    juce::MemoryOutputStream block;
+    block.writeInt (0x21324356);
+    block.writeInt ((int) document.getNumBytesAsUTF8() + 2);
+    block.write (document.toRawUTF8(), document.getNumBytesAsUTF8());
+    block.writeByte ((char) 0xE2);
+    block.writeByte ((char) 0x82);
+    core.setStateInformation (block.getData(), (int) block.getDataSize());
+    EXPECT_FLOAT_EQ (core.getParams().getValue (vek::paramNoise), 1.0f);
+}
+
 TEST (VekCorePresets, SaveAndLoadPresetFiles)
 {
     vektest::TempHome::wipe();

@@ -70,6 +70,8 @@ TEST (VekMicrotuning, TuningFileImport)
         { "no section at all", "note 18 = 1850\n", {} },
         { "header with nothing after it", "[Exact Tuning]", {} },
         { "empty text", "", {} },
+        { "bytes that are not UTF-8, a sequence cut off at the end",
+          "[Exact Tuning]\nnote 20 = 2050\n; \xFF\xFE\nnote 21 = 2150\n\xE2\x82", { { 20, 20.5f }, { 21, 21.5f } } },
     };
 
     for (const auto& c : cases)

@@ -105,3 +105,29 @@ TEST_F (VekMidiProcessorBaseTest, CursorWalksTheBlockInBufferOrder)
     midi.startBlock (empty);
     EXPECT_FALSE (midi.hasNextEvent);
 }
+
+TEST_F (VekMidiProcessorBaseTest, CursorKeepsLongSystemExclusiveMessagesWhole)
+{
+    // Long messages live on the heap: each one the cursor moves past is released (the
+    // sanitizer run's leak check sees any that is not) and each one it holds is whole.
+    const juce::uint8 shortBody[] { 0x41, 0x36, 0x00, 0x23, 0x20, 0x01, 0x05, 0x40 };
+    std::vector<juce::uint8> longBody (300, 0x11);
+    juce::MidiBuffer buffer;
+    buffer.addEvent (juce::MidiMessage::createSysExMessage (longBody.data(), (int) longBody.size()), 0);
+    buffer.addEvent (juce::MidiMessage::createSysExMessage (shortBody, (int) sizeof (shortBody)), 1);
+    buffer.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 2);
+    buffer.addEvent (juce::MidiMessage::createSysExMessage (longBody.data(), 20), 3);
+
+    const int sizes[] { 302, 10, 3, 22 };
+    midi.startBlock (buffer);
+    for (int expected : sizes)
+    {
+        ASSERT_TRUE (midi.hasNextEvent);
+        EXPECT_EQ (midi.nextMessage.getRawDataSize(), expected);
+        midi.advance();
+    }
+    EXPECT_FALSE (midi.hasNextEvent);
+    const juce::MidiBuffer empty;
+    midi.startBlock (buffer);
+    midi.startBlock (empty);
+}

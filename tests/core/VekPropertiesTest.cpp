@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/VekProperties.h"
+#include "core/VekUtf8.h"
 #include "support/TempHome.h"
 
 #include <cmath>
@@ -150,6 +151,24 @@ TEST_F (VekPropertiesTest, ScaleDefaultsAndClamps)
         store.setScale (c.given);
         EXPECT_DOUBLE_EQ (readSettingsFromDisk()->getDoubleValue ("scale"), c.stored) << c.given;
     }
+}
+
+TEST_F (VekPropertiesTest, SettingsFileThatIsNotUtf8IsRepairedBeforeItIsRead)
+{
+    // Written by another editor in another encoding, or damaged: the keys that are intact keep
+    // their values, the file itself becomes valid UTF-8.
+    settingsFile().getParentDirectory().createDirectory();
+    const char bytes[] = "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"1.25\"/>\n"
+                         "  <VALUE name=\"midiDeviceName\" val=\"Ger\xE4t\"/>\n</PROPERTIES>\n\xE2\x82";
+    ASSERT_TRUE (settingsFile().replaceWithData (bytes, sizeof (bytes) - 1));
+
+    VekProperties store (nullptr, 0);
+    EXPECT_FLOAT_EQ (store.getScale(), 1.25f);
+    EXPECT_EQ (store.getProperty ("midiDeviceName", {}), juce::String::fromUTF8 ("Ger\xEF\xBF\xBDt"));
+
+    juce::MemoryBlock onDisk;
+    ASSERT_TRUE (settingsFile().loadFileAsData (onDisk));
+    EXPECT_TRUE (VekUtf8::isValid (static_cast<const char*> (onDisk.getData()), onDisk.getSize()));
 }
 
 TEST_F (VekPropertiesTest, ReadFilePropertyFallsBackToPresetFolder)

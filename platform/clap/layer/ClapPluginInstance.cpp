@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "core/VekUtf8.h"
 
 namespace vek::clap
 {
@@ -862,7 +863,8 @@ bool ClapPluginInstance::paramValueToText (clap_id id, double value, char* buffe
 bool ClapPluginInstance::paramTextToValue (clap_id id, const char* text, double& value) const
 {
     const auto* entry = parameters.find (id);
-    return entry != nullptr && ClapParameterTable::textToValue (*entry, juce::String::fromUTF8 (text), value);
+    return entry != nullptr && text != nullptr
+           && ClapParameterTable::textToValue (*entry, VekUtf8::fromBytes (text, std::strlen (text)), value);
 }
 
 bool ClapPluginInstance::saveState (const clap_ostream& stream)

@@ -1,0 +1,166 @@
+// Runs the processor and its engine on an audio thread while the message thread does what an
+// editor and a host do at the same time: parameter changes, preset loads, state save and
+// restore, MIDI learn and the queue drains. Meant for ThreadSanitizer (vek_thread_tests) as
+// much as for the plain run: it checks the output stays finite and nothing deadlocks; the
+// sanitizer checks that everything crossing threads does so without a data race.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include "core/Params.h"
+#include "core/SysexHandler.h"
+#include "core/VekConstants.h"
+#include "core/VekCore.h"
+#include "engine/SynthEngine.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+// A processor with its engine and system-exclusive handler; until the processor creates them
+// itself they are built here and handed to it where it keeps them.
+struct WiredCore
+{
+    WiredCore()
+    {
+        if (core.sysexHandler == nullptr)
+        {
+            ownSysex = std::make_unique<SysexHandler> (&core.getParams(), &core.getMidiProcessor(), &core,
+                                                       core.getProperties());
+            core.sysexHandler = ownSysex.get();
+        }
+        if (core.synthEngine == nullptr)
+        {
+            ownEngine = std::make_unique<SynthEngine> (core.getParams(), core, core.sysexHandler);
+            ownEngine->initialize (core.getMidiProcessor());
+            core.synthEngine = ownEngine.get();
+            core.noteSink = ownEngine.get();
+        }
+    }
+
+    ~WiredCore()
+    {
+        if (ownEngine != nullptr)
+        {
+            core.noteSink = nullptr;
+            core.synthEngine = nullptr;
+        }
+        if (ownSysex != nullptr)
+            core.sysexHandler = nullptr;
+    }
+
+    VekCore core;
+    std::unique_ptr<SysexHandler> ownSysex;
+    std::unique_ptr<SynthEngine> ownEngine;
+};
+
+void pumpMessages()
+{
+    for (int i = 0; i < 32 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+// One block of random MIDI as a host would send it: notes on all channels, bend, controllers,
+// pressure, program changes and a system-exclusive parameter message.
+juce::MidiBuffer randomMidi (std::mt19937& random, int blockSize)
+{
+    juce::MidiBuffer midi;
+    std::uniform_int_distribution<int> position (0, blockSize - 1), byte (0, 127), channel (1, 16), kind (0, 7);
+    for (int i = 0; i < 6; ++i)
+    {
+        const int at = position (random);
+        switch (kind (random))
+        {
+            case 0: midi.addEvent (juce::MidiMessage::noteOn (channel (random), byte (random), (juce::uint8) byte (random)), at); break;
+            case 1: midi.addEvent (juce::MidiMessage::noteOff (channel (random), byte (random)), at); break;
+            case 2: midi.addEvent (juce::MidiMessage::pitchWheel (channel (random), byte (random) * 128), at); break;
+            case 3: midi.addEvent (juce::MidiMessage::controllerEvent (channel (random), byte (random), byte (random)), at); break;
+            case 4: midi.addEvent (juce::MidiMessage::channelPressureChange (channel (random), byte (random)), at); break;
+            case 5: midi.addEvent (juce::MidiMessage::aftertouchChange (channel (random), byte (random), byte (random)), at); break;
+            case 6: midi.addEvent (juce::MidiMessage::programChange (channel (random), byte (random) % 4), at); break;
+            default: midi.addEvent (SysexHandler::makeParameterMessage (byte (random) % 36, byte (random)), at); break;
+        }
+    }
+    return midi;
+}
+} // namespace
+
+TEST (VekCoreThreadStress, AudioThreadRendersWhileMessageThreadLoadsAndAutomates)
+{
+    WiredCore wired;
+    auto& core = wired.core;
+    auto& engine = *core.synthEngine;
+    auto& params = core.getParams();
+
+    juce::MemoryBlock initialState;
+    core.getStateInformation (initialState);
+
+    std::atomic<bool> audioDone { false };
+    std::atomic<int> nonFinite { 0 };
+
+    std::thread audio ([&] {
+        std::mt19937 random (7);
+        std::uniform_int_distribution<int> blockSizes (1, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int block = 0; block < 160; ++block)
+        {
+            const int size = blockSizes (random);
+            buffer.setSize (2, size, false, false, true);
+            buffer.clear();
+            auto midi = randomMidi (random, size);
+            core.processBlock (buffer, midi);
+
+            // Until block processing renders the engine itself, it is asked here on the same
+            // thread, sample by sample, as block processing does.
+            for (int i = 0; i < size; ++i)
+            {
+                float left = 0.0f, right = 0.0f;
+                engine.process (&left, &right);
+                if (! std::isfinite (left) || ! std::isfinite (right))
+                    ++nonFinite;
+            }
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < size; ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        ++nonFinite;
+        }
+        audioDone = true;
+    });
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    auto& hostParameters = core.getParameters();
+    int round = 0;
+    while (! audioDone)
+    {
+        // Host automation and editor gestures.
+        for (int i = 0; i < 8; ++i)
+        {
+            auto* parameter = hostParameters[(int) (unit (random) * (float) hostParameters.size()) % hostParameters.size()];
+            parameter->setValueNotifyingHost (unit (random));
+        }
+        // MIDI learn switched on and off while controllers arrive.
+        if (auto* learn = params.getParameter (vek::paramMidiLearn))
+            learn->setValueNotifyingHost (round % 5 == 0 ? 1.0f : 0.0f);
+
+        // State save and restore, and a restore of the first state.
+        juce::MemoryBlock state;
+        core.getStateInformation (state);
+        core.setStateInformation (state.getData(), (int) state.getSize());
+        if (round % 4 == 0)
+            core.setStateInformation (initialState.getData(), (int) initialState.getSize());
+
+        pumpMessages();
+        ++round;
+    }
+    audio.join();
+    pumpMessages();
+
+    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_GT (round, 0);
+}
