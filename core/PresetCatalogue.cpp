@@ -2,6 +2,7 @@
 
 #include "core/VekConstants.h"
 #include "core/VekUtf8.h"
+#include "core/VekXmlText.h"
 
 namespace PresetCatalogue
 {
@@ -40,7 +41,7 @@ void loadXmlData (PresetData& data)
     const juce::File file (data.fullPath);
     if (data.fullPath.isEmpty() || ! file.existsAsFile())
         return;
-    if (auto root = juce::XmlDocument::parse (VekUtf8::loadFile (file)))
+    if (auto root = juce::XmlDocument::parse (VekXmlText::makeSafe (VekUtf8::loadFile (file))))
         loadXmlData (root.get(), data);
 }
 } // namespace PresetCatalogue

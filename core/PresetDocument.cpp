@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include "core/VekUtf8.h"
+#include "core/VekXmlText.h"
 
 namespace
 {
@@ -380,7 +381,7 @@ void loadFromText (PresetDocumentState& state, const juce::String& text, const j
     if (params.midiMap.midiLearn.load())
         return;
 
-    juce::XmlDocument parser (VekUtf8::repair (text));
+    juce::XmlDocument parser (VekXmlText::makeSafe (text));
     auto document = parser.getDocumentElement();
     params.programPath = path;
     if (document != nullptr)

@@ -13,6 +13,7 @@
 #include "engine/SynthEngine.h"
 #include "engine/voice/VoiceManager.h"
 #include "core/VekUtf8.h"
+#include "core/VekXmlText.h"
 
 // The voice manager exists once the voices are part of the build.
 #if __has_include("engine/voice/SynthVoice.h")
@@ -180,8 +181,8 @@ std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBy
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     if (length <= 0)
         return {};
-    return juce::parseXML (VekUtf8::fromBytes (static_cast<const char*> (data) + 8,
-                                               (size_t) juce::jmin (sizeInBytes - 8, length)));
+    return juce::parseXML (VekXmlText::makeSafe (VekUtf8::fromBytes (static_cast<const char*> (data) + 8,
+                                                                     (size_t) juce::jmin (sizeInBytes - 8, length))));
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include "core/VekUtf8.h"
+#include "core/VekXmlText.h"
 
 namespace
 {
@@ -10,9 +11,10 @@ namespace
 const char* const presetsDirectoryHint = "enter presets directory path here (needs write permissions)!";
 const char* const presetsDirectoryDefault = "enter presets directory path here!";
 
-// JUCE reads the settings file as it stands, and text that is not valid UTF-8 makes its XML
-// parser run past the end of the text. Such a file (damaged, or edited with another encoding)
-// is repaired in place before anything reads it: invalid bytes become U+FFFD, the rest stays.
+// JUCE reads the settings file as it stands, and damaged text can make its XML parser run past
+// the end of the text or loop for ever (see VekXmlText). Such a file (damaged, or edited with
+// another encoding) is repaired in place before anything reads it; the keys that are intact
+// keep their values.
 void repairSettingsFile (const juce::File& file)
 {
     juce::MemoryBlock data;
@@ -21,9 +23,12 @@ void repairSettingsFile (const juce::File& file)
     const auto* bytes = static_cast<const juce::uint8*> (data.getData());
     if ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))
         return; // UTF-16: JUCE converts that itself
-    if (VekUtf8::isValid (static_cast<const char*> (data.getData()), data.getSize()))
-        return;
-    file.replaceWithText (VekUtf8::fromBytes (data.getData(), data.getSize()), false, false, nullptr);
+    const auto text = VekUtf8::fromBytes (data.getData(), data.getSize());
+    const auto safe = VekXmlText::makeSafe (text);
+    const bool unchanged = safe == text && text.getNumBytesAsUTF8() == data.getSize()
+                           && VekUtf8::isValid (static_cast<const char*> (data.getData()), data.getSize());
+    if (! unchanged)
+        file.replaceWithText (safe, false, false, nullptr);
 }
 
 bool startsLikeAbsolutePath (const juce::String& text)
@@ -141,7 +146,7 @@ void VekPropertiesBase::createFactoryPresets()
         return;
 
     const auto text = VekUtf8::fromBytes (factoryBankData, (size_t) juce::jmax (0, factoryBankSize));
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (VekXmlText::makeSafe (text));
     const auto bank = document.getDocumentElement();
     if (bank == nullptr || ! bank->getTagName().equalsIgnoreCase ("programs"))
         return;
@@ -171,7 +176,7 @@ void VekPropertiesBase::exportFactoryPresets()
     juce::XmlElement bank ("programs");
     for (const auto& file : files)
     {
-        auto preset = juce::XmlDocument::parse (VekUtf8::loadFile (file));
+        auto preset = juce::XmlDocument::parse (VekXmlText::makeSafe (VekUtf8::loadFile (file)));
         if (preset == nullptr)
             continue;
 

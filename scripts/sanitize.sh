@@ -17,7 +17,9 @@ jobs=$(nproc)
 fuzz_seconds=${VEK_FUZZ_SECONDS:-20}
 only=${VEK_SANITIZE_ONLY:-}
 
-# -O1 keeps the sanitized programs fast enough; line tables are all the reports need.
+# Debug, as the main test build: JUCE's assertions and leak detector on. (JUCE's recommended
+# flags add -O0 after ours for Debug, which also keeps these builds short.) Line tables are all
+# the sanitizer reports need.
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
         "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only"

@@ -362,15 +362,17 @@ TEST_F (PresetDocumentTest, LoadFromTextRespectsMidiLearnAndSetsPath)
     EXPECT_FLOAT_EQ (state.value (vek::paramVolume), 0.1f);
 }
 
-TEST_F (PresetDocumentTest, LoadFromTextTakesTextThatIsNotUtf8)
+TEST_F (PresetDocumentTest, LoadFromTextTakesDamagedText)
 {
     // Preset files come from anywhere: bytes that are not UTF-8 (a cut-off sequence at the very
-    // end included) are read as replacement characters, the rest of the document still loads.
+    // end included) are read as replacement characters, a processing instruction inside an
+    // element is dropped instead of hanging the parser, and the rest of the document loads.
     struct Case { const char* name; const char* bytes; float volume; };
     const Case cases[] = {
         { "cut-off sequence at the end", "<vek><programs><program Volume=\"0.25\"/></programs></vek>\xE2\x82", 0.25f },
         { "latin-1 program name", "<vek><programs><program programname=\"Caf\xE9\" Volume=\"0.3\"/></programs></vek>", 0.3f },
         { "lead bytes in a tag name", "<vek><programs><program Volume=\"0.35\"/><\xFF\xF8", 0.35f },
+        { "instruction followed by text", "<vek><programs><program Volume=\"0.4\"/><?x?>text</programs></vek>", 0.4f },
     };
     for (const auto& c : cases)
     {

@@ -51,12 +51,13 @@ TEST (VekCorePresets, ForeignStateChangesOnlyThePath)
     }
 }
 
-TEST (VekCorePresets, StateWhoseTextIsNotUtf8StillLoads)
+TEST (VekCorePresets, DamagedStateTextStillLoads)
 {
-    // A host state block (magic number, text length, text) whose text ends in a cut-off UTF-8
-    // sequence: read with a replacement character instead of past the end of the block.
+    // A host state block (magic number, text length, text) whose text holds a processing
+    // instruction followed by text (which hangs JUCE's parser as it stands) and ends in a
+    // cut-off UTF-8 sequence (read past the end of the block as it stands).
     VekCore core;
-    const juce::String document ("<vek><programs><program programname=\"S\" Noise=\"1\"/></programs></vek>");
+    const juce::String document ("<vek><programs><program programname=\"S\" Noise=\"1\"/><?x?>t</programs></vek>");
     juce::MemoryOutputStream block;
     block.writeInt (0x21324356);
     block.writeInt ((int) document.getNumBytesAsUTF8() + 2);

@@ -153,12 +153,13 @@ TEST_F (VekPropertiesTest, ScaleDefaultsAndClamps)
     }
 }
 
-TEST_F (VekPropertiesTest, SettingsFileThatIsNotUtf8IsRepairedBeforeItIsRead)
+TEST_F (VekPropertiesTest, DamagedSettingsFileIsRepairedBeforeItIsRead)
 {
     // Written by another editor in another encoding, or damaged: the keys that are intact keep
-    // their values, the file itself becomes valid UTF-8.
+    // their values, the file itself becomes valid UTF-8 and loses the instruction that would
+    // hang JUCE's parser.
     settingsFile().getParentDirectory().createDirectory();
-    const char bytes[] = "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"1.25\"/>\n"
+    const char bytes[] = "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"1.25\"/><?x?>+\n"
                          "  <VALUE name=\"midiDeviceName\" val=\"Ger\xE4t\"/>\n</PROPERTIES>\n\xE2\x82";
     ASSERT_TRUE (settingsFile().replaceWithData (bytes, sizeof (bytes) - 1));
 
