@@ -1,7 +1,6 @@
 #include "core/PresetCatalogue.h"
 
 #include "core/VekConstants.h"
-#include "core/VekUtf8.h"
 #include "core/VekXmlText.h"
 
 namespace PresetCatalogue
@@ -41,7 +40,7 @@ void loadXmlData (PresetData& data)
     const juce::File file (data.fullPath);
     if (data.fullPath.isEmpty() || ! file.existsAsFile())
         return;
-    if (auto root = juce::XmlDocument::parse (VekXmlText::makeSafe (VekUtf8::loadFile (file))))
+    if (auto root = juce::XmlDocument::parse (VekXmlText::makeSafe (file.loadFileAsString())))
         loadXmlData (root.get(), data);
 }
 } // namespace PresetCatalogue

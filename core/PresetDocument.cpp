@@ -3,7 +3,6 @@
 #include "core/PresetCatalogue.h"
 
 #include <cmath>
-#include "core/VekUtf8.h"
 #include "core/VekXmlText.h"
 
 namespace
@@ -395,7 +394,7 @@ void loadFromFile (PresetDocumentState& state, const juce::String& path)
     const juce::File file (path);
     if (! file.existsAsFile())
         return;
-    loadFromText (state, VekUtf8::loadFile (file), file.getFullPathName(), file.getFileNameWithoutExtension());
+    loadFromText (state, file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
 }
 
 juce::String toFileText (const juce::XmlElement& document)

@@ -8,7 +8,6 @@
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekProperties.h"
 #include "editor/VekComponent.h"
-#include "core/VekUtf8.h"
 
 namespace
 {
@@ -102,7 +101,7 @@ void VekCore::loadStartupPreset()
 
     const juce::File file = found.getFirst();
     if (file.existsAsFile())
-        loadPresetByString (VekUtf8::loadFile (file), file.getFullPathName(), file.getFileNameWithoutExtension());
+        loadPresetByString (file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
 }
 
 //==============================================================================

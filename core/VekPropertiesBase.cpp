@@ -1,7 +1,6 @@
 #include "core/VekPropertiesBase.h"
 
 #include <cmath>
-#include "core/VekUtf8.h"
 #include "core/VekXmlText.h"
 
 namespace
@@ -11,23 +10,16 @@ namespace
 const char* const presetsDirectoryHint = "enter presets directory path here (needs write permissions)!";
 const char* const presetsDirectoryDefault = "enter presets directory path here!";
 
-// JUCE reads the settings file as it stands, and damaged text can make its XML parser run past
-// the end of the text or loop for ever (see VekXmlText). Such a file (damaged, or edited with
-// another encoding) is repaired in place before anything reads it; the keys that are intact
-// keep their values.
+// JUCE reads the settings file as it stands, and a processing instruction followed by text
+// inside an element makes its XML parser loop for ever (see VekXmlText). Such a file (damaged or
+// hand-edited) is repaired in place before anything reads it; every key keeps its value.
 void repairSettingsFile (const juce::File& file)
 {
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() < 2)
+    if (! file.existsAsFile())
         return;
-    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-    if ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE))
-        return; // UTF-16: JUCE converts that itself
-    const auto text = VekUtf8::fromBytes (data.getData(), data.getSize());
+    const auto text = file.loadFileAsString(); // decoded as JUCE's settings reader decodes it
     const auto safe = VekXmlText::makeSafe (text);
-    const bool unchanged = safe == text && text.getNumBytesAsUTF8() == data.getSize()
-                           && VekUtf8::isValid (static_cast<const char*> (data.getData()), data.getSize());
-    if (! unchanged)
+    if (safe != text)
         file.replaceWithText (safe, false, false, nullptr);
 }
 
@@ -145,7 +137,7 @@ void VekPropertiesBase::createFactoryPresets()
     if (! needsFactoryPresets)
         return;
 
-    const auto text = VekUtf8::fromBytes (factoryBankData, (size_t) juce::jmax (0, factoryBankSize));
+    const auto text = juce::String::createStringFromData (factoryBankData, juce::jmax (0, factoryBankSize));
     juce::XmlDocument document (VekXmlText::makeSafe (text));
     const auto bank = document.getDocumentElement();
     if (bank == nullptr || ! bank->getTagName().equalsIgnoreCase ("programs"))
@@ -176,7 +168,7 @@ void VekPropertiesBase::exportFactoryPresets()
     juce::XmlElement bank ("programs");
     for (const auto& file : files)
     {
-        auto preset = juce::XmlDocument::parse (VekXmlText::makeSafe (VekUtf8::loadFile (file)));
+        auto preset = juce::XmlDocument::parse (VekXmlText::makeSafe (file.loadFileAsString()));
         if (preset == nullptr)
             continue;
 

@@ -111,18 +111,3 @@ juce::String VekUtf8::repair (const juce::String& text)
         return text;
     return fromBytes (raw, size);
 }
-
-juce::String VekUtf8::loadFile (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData (data) || data.getSize() == 0)
-        return {};
-
-    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-    const bool utf16 = data.getSize() >= 2
-                       && ((bytes[0] == 0xFE && bytes[1] == 0xFF) || (bytes[0] == 0xFF && bytes[1] == 0xFE));
-    if (utf16)
-        return repair (juce::String::createStringFromData (data.getData(), (int) data.getSize()));
-
-    return fromBytes (data.getData(), data.getSize());
-}

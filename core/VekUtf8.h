@@ -1,11 +1,13 @@
-// Text from outside (preset files, host state, tuning files, the settings file, text a host or
-// a tuning master hands over) made safe for juce::String.
+// Text from outside that reaches juce::String as raw bytes (the host's state block, text a CLAP
+// host or a tuning master hands over, text callers pass to the preset and tuning readers) made
+// safe first.
 //
-// juce::String keeps UTF-8 bytes as they come, and its character iteration trusts every lead
-// byte: a truncated or invalid sequence makes it step over the terminating zero and read or
-// write past the end of the text. Everything read from outside therefore passes through here
-// first: valid UTF-8 stays exactly as it is, each invalid byte becomes U+FFFD, and the text
-// ends at the first zero byte, as a C string would.
+// juce::String::fromUTF8 and the const char* constructors keep the bytes as they come, and the
+// string's character iteration trusts every lead byte: a truncated or invalid sequence makes it
+// step over the terminating zero and read or write past the end of the text. (Files read with
+// juce::File::loadFileAsString are safe already: JUCE decodes invalid UTF-8 as Windows-1252.)
+// Here valid UTF-8 stays exactly as it is, each invalid byte becomes U+FFFD, and the text ends
+// at the first zero byte, as a C string would.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +25,4 @@ struct VekUtf8
 
     // The same text when it is valid already, else its repaired copy.
     static juce::String repair (const juce::String& text);
-
-    // A whole file as text, like juce::File::loadFileAsString (UTF-16 files with a byte-order
-    // mark are converted), but safe for any content.
-    static juce::String loadFile (const juce::File& file);
 };

@@ -371,12 +371,13 @@ TEST_F (PresetDocumentTest, LoadFromTextTakesDamagedText)
     const Case cases[] = {
         { "cut-off sequence at the end", "<vek><programs><program Volume=\"0.25\"/></programs></vek>\xE2\x82", 0.25f },
         { "latin-1 program name", "<vek><programs><program programname=\"Caf\xE9\" Volume=\"0.3\"/></programs></vek>", 0.3f },
-        { "lead bytes in a tag name", "<vek><programs><program Volume=\"0.35\"/><\xFF\xF8", 0.35f },
+        { "lead bytes in a name", "<vek><programs><program Volume=\"0.35\" programname=\"\xFF\xF8\"/></programs></vek>", 0.35f },
         { "instruction followed by text", "<vek><programs><program Volume=\"0.4\"/><?x?>text</programs></vek>", 0.4f },
     };
     for (const auto& c : cases)
     {
-        const auto text = juce::String::createStringFromData (c.bytes, (int) std::strlen (c.bytes));
+        // The bytes as a caller may pass them (String::fromUTF8 keeps them as they are).
+        const auto text = juce::String::fromUTF8 (c.bytes, (int) std::strlen (c.bytes));
         PresetDocument::loadFromText (state, text, "/file.vekvornex", "File");
         EXPECT_FLOAT_EQ (state.value (vek::paramVolume), c.volume) << c.name;
     }

@@ -155,9 +155,9 @@ TEST_F (VekPropertiesTest, ScaleDefaultsAndClamps)
 
 TEST_F (VekPropertiesTest, DamagedSettingsFileIsRepairedBeforeItIsRead)
 {
-    // Written by another editor in another encoding, or damaged: the keys that are intact keep
-    // their values, the file itself becomes valid UTF-8 and loses the instruction that would
-    // hang JUCE's parser.
+    // Damaged or hand-edited in another encoding: the file loses the instruction that would
+    // hang JUCE's parser, every key keeps its value (Latin-1 text read as JUCE reads it), and
+    // the file is valid UTF-8 afterwards.
     settingsFile().getParentDirectory().createDirectory();
     const char bytes[] = "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"scale\" val=\"1.25\"/><?x?>+\n"
                          "  <VALUE name=\"midiDeviceName\" val=\"Ger\xE4t\"/>\n</PROPERTIES>\n\xE2\x82";
@@ -165,7 +165,7 @@ TEST_F (VekPropertiesTest, DamagedSettingsFileIsRepairedBeforeItIsRead)
 
     VekProperties store (nullptr, 0);
     EXPECT_FLOAT_EQ (store.getScale(), 1.25f);
-    EXPECT_EQ (store.getProperty ("midiDeviceName", {}), juce::String::fromUTF8 ("Ger\xEF\xBF\xBDt"));
+    EXPECT_EQ (store.getProperty ("midiDeviceName", {}), juce::String::fromUTF8 ("Ger\xC3\xA4t"));
 
     juce::MemoryBlock onDisk;
     ASSERT_TRUE (settingsFile().loadFileAsData (onDisk));

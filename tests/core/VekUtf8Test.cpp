@@ -43,8 +43,8 @@ TEST (VekUtf8, ValidTextStaysAndInvalidBytesAreReplaced)
         EXPECT_STREQ (text.toRawUTF8(), c.repaired) << c.name;
         EXPECT_TRUE (VekUtf8::isValid (text.toRawUTF8(), std::strlen (text.toRawUTF8()))) << c.name;
 
-        // A juce::String that holds the raw bytes (as File::loadFileAsString gives them).
-        const auto raw = juce::String::createStringFromData (c.bytes, (int) size);
+        // A juce::String that holds the raw bytes (as String::fromUTF8 keeps them).
+        const auto raw = juce::String (juce::CharPointer_UTF8 (c.bytes));
         EXPECT_STREQ (VekUtf8::repair (raw).toRawUTF8(), c.repaired) << c.name;
     }
 }
@@ -58,21 +58,4 @@ TEST (VekUtf8, TextEndsAtTheFirstZeroAndByteOrderMarkIsDropped)
     const char withMark[] = "\xEF\xBB\xBF<vek/>";
     EXPECT_EQ (VekUtf8::fromBytes (withMark, sizeof (withMark) - 1), "<vek/>");
     EXPECT_EQ (VekUtf8::fromBytes (nullptr, 5), juce::String());
-}
-
-TEST (VekUtf8, LoadFileReadsUtf8AndUtf16Files)
-{
-    const auto folder = juce::File::createTempFile ("vekutf8");
-    ASSERT_TRUE (folder.createDirectory());
-
-    const auto utf8 = folder.getChildFile ("a.txt");
-    ASSERT_TRUE (utf8.replaceWithData ("note \xE2\x82", 7));
-    EXPECT_STREQ (VekUtf8::loadFile (utf8).toRawUTF8(), "note " REPLACED REPLACED);
-
-    const auto utf16 = folder.getChildFile ("b.txt");
-    ASSERT_TRUE (utf16.replaceWithText ("n\xC3\xA9", true, true, nullptr));
-    EXPECT_STREQ (VekUtf8::loadFile (utf16).toRawUTF8(), "n\xC3\xA9");
-
-    EXPECT_EQ (VekUtf8::loadFile (folder.getChildFile ("missing.txt")), juce::String());
-    folder.deleteRecursively();
 }
