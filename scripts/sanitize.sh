@@ -55,11 +55,14 @@ if [ -z "$only" ] || [ "$only" = fuzz ]; then
         step "fuzz $name for ${fuzz_seconds}s"
         mkdir -p "$scratch/$name" build-sanitize/fuzz-artifacts
         # New inputs go to the scratch folder; the seed corpus in the tree stays as it is.
+        set +e
         build-sanitize/tests/fuzz/vek_fuzz_$name \
             -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=3072 -print_final_stats=1 \
             -artifact_prefix="build-sanitize/fuzz-artifacts/$name-" \
-            "$scratch/$name" "tests/fuzz/corpus/$name" 2>&1 | grep -v "^#[0-9]" | tail -n 25
-        status=${PIPESTATUS[0]}
+            "$scratch/$name" "tests/fuzz/corpus/$name" > "$scratch/$name.log" 2>&1
+        status=$?
+        set -e
+        grep -v "^#[0-9]" "$scratch/$name.log" | tail -n 25 || true
         if [ "$status" -ne 0 ]; then
             echo "fuzz target $name failed (status $status); inputs in build-sanitize/fuzz-artifacts"
             exit "$status"
