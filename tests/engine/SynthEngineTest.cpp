@@ -21,7 +21,7 @@ namespace
 struct NoPresets : IVekProcessorInterface
 {
     void loadPreset (juce::String) override {}
-    void savePreset (juce::String) override {}
+    bool savePreset (juce::String) override { return false; }
     juce::String getProgramFullPath() override { return {}; }
     juce::String getProgramNameInternal() override { return {}; }
     void setProgramFullPath (juce::String) override {}

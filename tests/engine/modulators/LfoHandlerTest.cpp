@@ -275,7 +275,7 @@ TEST (PulseWidthLfoTest, FollowsASampleRateChange)
         int first = -1, second = -1;
         for (int i = 0; i < (int) fs * 2 && second < 0; ++i)
         {
-            pwm.step (10.0f);
+            pwm.process (10.0f);
             if (pwm.phase < previous)
                 (first < 0 ? first : second) = i;
             previous = pwm.phase;
