@@ -108,7 +108,7 @@ VekCore::~VekCore()
     // keyboard state and the parameter set follow as members (declared in that order).
     properties.reset();
     midiProcessor.reset();
-    // (engine)
+    // The engine is released here, between the MIDI queue and the MPE processor, once it is created.
     params->removeListeners (mpeProcessor);
     delete mpeProcessor;
     mpeProcessor = nullptr;
