@@ -1,0 +1,147 @@
+// System exclusive in and out for tone dumps and parameter messages with manufacturer ID 0x41
+// and format byte 0x23.
+//
+// In: a tone message (0x35) sets the 36 tone parameters and the program name; a parameter
+// message (0x36) sets individual parameters; a bulk message (0x37) carries four packed tones.
+// Tones can be saved as preset files while they are imported.
+//
+// Out: parameter changes are sent as 10-byte parameter messages through `outgoingQueue`,
+// which block processing drains into the host's MIDI output at sample 0 (and from there to the
+// MIDI output device). Producers on several threads (engine listener, editor) push under
+// `outgoingLock`, so the single-producer queue only ever sees one producer at a time.
+//
+// Threads: messages from the MIDI input arrive on the audio thread. Their parameter changes
+// happen there at once, with the listeners (engine, MPE, editor) and the host told. Everything
+// that touches files or the message-thread-only catalogue entry is handed to the message
+// thread: an import that saves preset files is carried out there as a whole, so each saved file
+// holds exactly the tone it is named after.
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include "core/LockFreeQueue.h"
+
+class Params;
+class VekMidiProcessorBase;
+class IVekProcessorInterface;
+class VekPropertiesBase;
+
+class SysexHandler : private juce::AsyncUpdater
+{
+public:
+    static constexpr juce::uint8 manufacturerId = 0x41;
+    static constexpr juce::uint8 formatId = 0x23;
+    static constexpr juce::uint8 kindTone = 0x35;
+    static constexpr juce::uint8 kindParameter = 0x36;
+    static constexpr juce::uint8 kindBulk = 0x37;
+    static constexpr int toneParameterCount = 36;
+    static constexpr int bulkRecordSize = 32;
+    static constexpr int bulkToneCount = 4;
+    static constexpr int bulkMessageMinimumSize = 266;
+    static constexpr int toneNameLength = 10;
+
+    // Any pointer may be null: without a parameter set nothing is imported, without a
+    // processor or preset folder nothing is saved.
+    SysexHandler (Params* params, VekMidiProcessorBase* midiProcessor, IVekProcessorInterface* processor,
+                  VekPropertiesBase* settingsStore);
+    ~SysexHandler() override;
+
+    //==============================================================================
+    // Import.
+
+    // Imports one message. On the message thread it is carried out at once. On any other
+    // thread (the audio thread's MIDI dispatch) parameter changes happen at once unless
+    // saveToFile is set, in which case the whole import is handed to the message thread.
+    // folderName names the sub-folder of the preset folder that a bulk message's tones are saved
+    // into (empty: a dated folder).
+    void receiveSysex (const juce::MidiMessage& message, bool saveToFile, juce::String folderName);
+
+    // Applies one received value byte to the parameter with this ID (widening the six
+    // four-bit amounts). The parameter listeners always see the change.
+    void setValue (const juce::String& parameterId, juce::uint8 value, bool notifyHost);
+
+    // True for parameters that travel as 127 x normalised value (128 or more steps), false for
+    // those that travel as their plain value (choices, switches, DcoSubLevel, Noise).
+    static bool getIsFloatValue (juce::RangedAudioParameter* parameter);
+
+    // Applies one 32-byte bulk tone record; a named tone renames the program "NNN name".
+    // Returns the tone's name (empty when it has none).
+    juce::String singleBulkPresetImport (const juce::uint8* record, int toneNumber, bool notifyHost);
+
+    // Message thread: saves the current state as a preset file in folder. A non-blank name
+    // saves under the program name, a blank one as "Preset NNN". The file name is always a
+    // legal name inside folder and never replaces an existing file.
+    void saveCurrentPresetToFile (juce::String name, juce::File folder);
+
+    // Message thread: the sub-folder of the preset folder for imports, created when missing.
+    // An empty name gives "<yyyy-mm-dd> sysex import". juce::File() without a preset folder.
+    juce::File getDirectory (juce::String name);
+
+    // Runs the message-thread part of imports handed over from other threads now, if any
+    // (normally the asynchronous update does it).
+    void deliverPendingWork() { handleUpdateNowIfNeeded(); }
+
+    //==============================================================================
+    // Decoding, exposed for the editor's import and for tests.
+
+    // The 128 data bytes of a bulk message (false when it is shorter than 266 bytes).
+    static bool unpackBulkData (const juce::uint8* message, int size, std::array<juce::uint8, 128>& data);
+
+    // The 36 value bytes (as a tone message would carry them, by sysex index) and the name of
+    // one 32-byte bulk tone record.
+    static void decodeBulkTone (const juce::uint8* record, std::array<juce::uint8, toneParameterCount>& values,
+                                juce::String& name);
+
+    // The character of a name code, or 0 for codes that give none (63 and above).
+    static juce::juce_wchar nameCharacter (int code) noexcept;
+
+    //==============================================================================
+    // Outgoing.
+
+    // Any thread: appends one message to the outgoing queue, with outgoingLock held.
+    void pushOutgoing (const juce::MidiMessage& message);
+    // Block processing (the single consumer): the next waiting message, false when none.
+    bool popOutgoing (juce::MidiMessage& message);
+
+    // F0 41 36 00 23 20 01 index value F7.
+    static juce::MidiMessage makeParameterMessage (int index, int valueByte);
+    // The value byte of a parameter: floor(127 x normalised + 0.5) for 0..127 parameters,
+    // the truncated plain value for the others.
+    static int encodeValue (juce::RangedAudioParameter* parameter);
+    // Pushes the parameter message for one change; nothing for parameters outside the 36 tone
+    // parameters.
+    void sendParameterChange (const juce::String& parameterId);
+    // The whole tone as one parameter message (36 pairs in index order, 80 bytes): the
+    // editor's SEND.
+    static juce::MidiMessage makeToneParameterMessage (Params& params);
+
+    //==============================================================================
+    Params* params;
+    VekMidiProcessorBase* midiProcessor;
+    LockFreeQueue<juce::MidiMessage> outgoingQueue;
+    juce::SpinLock outgoingLock;
+    IVekProcessorInterface* processor;
+    VekPropertiesBase* settingsStore;
+    int unnamedPresetCounter = 0;
+
+private:
+    void handleAsyncUpdate() override;
+
+    void importNow (const juce::MidiMessage& message, bool saveToFile, const juce::String& folderName);
+    void importTone (const juce::uint8* data, int size, bool saveToFile);
+    void importParameters (const juce::uint8* data, int size);
+    void importBulk (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName);
+    // Every parameter back to its default, the catalogue entry emptied (on the message thread).
+    void resetForImport();
+    juce::String presetFolderPath();
+
+    // Imports that save files, handed from the audio thread to the message thread.
+    LockFreeQueue<juce::MidiMessage> importQueue;
+    std::atomic<bool> catalogueResetPending { false };
+
+    JUCE_DECLARE_NON_COPYABLE (SysexHandler)
+};
