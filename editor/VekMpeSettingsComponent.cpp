@@ -102,10 +102,12 @@ void VekMpeSettingsComponent::close()
 void VekMpeSettingsComponent::updateSettings()
 {
     onButton->setToggleState (processor.isMpeRequested(), juce::dontSendNotification);
-    mpe1Slider->setValue (processor.crossfade1.load(), juce::sendNotificationAsync);
-    mpe2Slider->setValue (processor.crossfade2.load(), juce::sendNotificationAsync);
-    riseSlider->setValue (processor.rise.load(), juce::sendNotificationAsync);
-    fallSlider->setValue (processor.fall.load(), juce::sendNotificationAsync);
+    // Without notification: the values come from the processor, and a delayed handler would
+    // write these (possibly outdated) values back over a preset that arrived in between.
+    mpe1Slider->setValue (processor.crossfade1.load(), juce::dontSendNotification);
+    mpe2Slider->setValue (processor.crossfade2.load(), juce::dontSendNotification);
+    riseSlider->setValue (processor.rise.load(), juce::dontSendNotification);
+    fallSlider->setValue (processor.fall.load(), juce::dontSendNotification);
     bipolarButton->setToggleState (processor.bipolarTimbre.load(), juce::dontSendNotification);
     skewKnob->setValue (processor.pressureScale.load(), juce::dontSendNotification);
 }
