@@ -5,8 +5,12 @@
 
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "core/SysexHandler.h"
+#include "core/VekDirectMidiOutput.h"
 #include "core/VekMidiProcessorBase.h"
+#include "core/VekMpeProcessor.h"
 #include "core/VekProperties.h"
+#include "engine/SynthEngine.h"
 #include "editor/VekComponent.h"
 
 namespace
@@ -61,8 +65,28 @@ VekCore::VekCore()
     // MIDI parameter queue; its 20 ms drain timer starts here.
     midiProcessor = std::make_unique<VekMidiProcessorBase> (*params);
 
-    // System-exclusive handler, MPE processor, engine, their wiring and the MIDI output device
-    // are created here, in that order, once those services are merged in.
+    // System-exclusive import and the outgoing queue.
+    sysexHandler = new SysexHandler (params.get(), midiProcessor.get(), this, properties.get());
+
+    // MPE processor: legacy mode (MPE off), no note target or switch callback yet.
+    mpeProcessor = new VekMpeProcessor();
+
+    // The engine is created here, once it is merged in.
+
+    // Wiring: the engine's settings block gets the MPE records, the MPE processor the switch
+    // callback and the engine as note target.
+    if (synthEngine != nullptr)
+        if (auto* settings = synthEngine->getParamHelper())
+            settings->mpeProcessor = mpeProcessor;
+    mpeProcessor->switchCallback = [this] (bool on) { setMpeEnabledFromSwitch (on); };
+    mpeProcessor->noteTarget = synthEngine;
+
+    params->addListener (vek::paramMpeEnabled, mpeProcessor);
+    params->addListener (vek::paramBenderRange, mpeProcessor);
+
+    // MIDI output device named in the settings (the empty text when there is none).
+    if (auto* output = midiOutput())
+        output->selectDevice (properties->getProperty (vek::midiDeviceNameProperty, {}));
 
     loadStartupPreset();
 
@@ -71,9 +95,8 @@ VekCore::VekCore()
 
 VekCore::~VekCore()
 {
-    // The MIDI output device's name survives a restart. The output device is not wired in yet,
-    // so it has no name, which is stored as "Plug-in Out".
-    const juce::String deviceName;
+    // The MIDI output device's name survives a restart; "Plug-in Out" when none was chosen.
+    const juce::String deviceName = midiOutput() != nullptr ? midiOutput()->getSelectedName() : juce::String();
     if (auto* settings = properties->getUserSettings())
     {
         settings->setValue (vek::midiDeviceNameProperty, deviceName.isEmpty() ? juce::String ("Plug-in Out") : deviceName);
@@ -85,6 +108,19 @@ VekCore::~VekCore()
     // keyboard state and the parameter set follow as members (declared in that order).
     properties.reset();
     midiProcessor.reset();
+    // The engine is released here, between the MIDI queue and the MPE processor, once it is created.
+    params->removeListeners (mpeProcessor);
+    delete mpeProcessor;
+    mpeProcessor = nullptr;
+    delete sysexHandler;
+    sysexHandler = nullptr;
+}
+
+VekDirectMidiOutput* VekCore::midiOutput() noexcept
+{
+    if (synthEngine == nullptr || synthEngine->getParamHelper() == nullptr)
+        return nullptr;
+    return synthEngine->getParamHelper()->midiOutput.get();
 }
 
 void VekCore::loadStartupPreset()
@@ -215,8 +251,14 @@ void VekCore::handleDirectEvent (const clap_event_header* event, int)
     if (expression.target == MpeExpression::Target::none)
         return;
 
-    // The decoded expression goes to the MPE processor (note pitch bend, timbre or pressure of
-    // expression.key) once the MPE service is wired in; until then MPE is off and it is dropped.
+    // The MPE processor acts on these only while MPE is on.
+    switch (expression.target)
+    {
+        case MpeExpression::Target::notePitchbend: mpeProcessor->setMpeNotePitchbend (expression.key, expression.value); break;
+        case MpeExpression::Target::timbre:        mpeProcessor->setMpeTimbre (expression.key, expression.value); break;
+        case MpeExpression::Target::pressure:      mpeProcessor->setMpePressure (expression.key, expression.value); break;
+        case MpeExpression::Target::none:          break;
+    }
 }
 
 void VekCore::setMpeEnabledFromSwitch (bool on)
@@ -228,9 +270,8 @@ void VekCore::setMpeEnabledFromSwitch (bool on)
 //==============================================================================
 bool VekCore::isMpeOn() const noexcept
 {
-    // MPE is on while the MPE processor's instrument has left legacy mode; without the MPE
-    // processor it is always off.
-    return false;
+    // MPE is on while the MPE processor's instrument has left legacy mode.
+    return mpeProcessor != nullptr && mpeProcessor->isMpeOn();
 }
 
 float VekCore::controllerToParameterValue (const juce::String& parameterId, int controllerValue)
@@ -269,6 +310,10 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     midiProcessor->startBlock (midi);
 
+    // An MPE switch asked for on another thread is carried out here, before any event of the
+    // block reaches the instrument or the engine.
+    mpeProcessor->applyPendingChanges();
+
     auto* mainOutput = getBus (false, 0);
     if (mainOutput != nullptr && mainOutput->getNumberOfChannels() == 2 && buffer.getNumChannels() >= 2)
     {
@@ -283,15 +328,24 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         }
     }
 
-    // Outgoing system exclusive (at sample 0) and the copy for the MIDI output device follow
-    // here once those services are wired in. midi is never cleared: the host gets back what it
-    // sent plus the on-screen keyboard's notes.
+    // Outgoing system exclusive goes out at sample 0.
+    juce::MidiMessage outgoing;
+    while (sysexHandler->popOutgoing (outgoing))
+        midi.addEvent (outgoing, 0);
+
+    // A copy of everything for the MIDI output device, sent from the message thread.
+    if (auto* output = midiOutput())
+        output->queueBlock (midi, sysexMidiChannel.load());
+
+    // midi is never cleared: the host gets back what it sent, the on-screen keyboard's notes
+    // and the outgoing system exclusive.
 }
 
 void VekCore::updateSampleRate (float newRate)
 {
     sampleRate = newRate;
-    // The engine and the 128 MPE note records are re-tuned to newRate here once wired in.
+    // The engine is re-tuned to newRate here once it is wired in.
+    mpeProcessor->setSampleRate (newRate);
 }
 
 void VekCore::updateHostTempo()
@@ -341,9 +395,18 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     const bool mpeOn = isMpeOn();
     auto& midi = *midiProcessor;
 
-    // A/B: the MPE instrument sees every event first and, while MPE is on, starts and stops
-    // notes itself; on a note-on the master bend becomes the pitch wheel. Wired in with the
-    // MPE processor.
+    // A: the MPE instrument sees every event first and, while MPE is on, starts and stops notes
+    // itself through its callbacks.
+    mpeProcessor->instrument.processNextMidiEvent (m);
+
+    // B: while MPE is on, a note-on makes the zone's master bend the pitch wheel.
+    if (mpeOn && m.isNoteOn())
+    {
+        const float masterBend = mpeProcessor->masterPitchbend.load();
+        if (auto* settings = synthEngine != nullptr ? synthEngine->getParamHelper() : nullptr)
+            settings->PitchWheel = 2.0f * masterBend - 1.0f;
+        midi.notifyHostAboutParameterChange (vek::paramPitchWheel, masterBend, deferred);
+    }
 
     if (m.isControllerOfType (controllerAllNotesOff))
     {
@@ -377,14 +440,23 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isPitchWheel())
     {
-        const float value = (float) m.getPitchWheelValue() * pitchWheelPerStep;
-        // While MPE is on the MPE processor's master bend is used instead (wired in with it).
+        // While MPE is on the bend belongs to the zone: its master bend is the pitch wheel.
+        const float value = mpeOn ? mpeProcessor->masterPitchbend.load() : (float) m.getPitchWheelValue() * pitchWheelPerStep;
         midi.notifyHostAboutParameterChange (vek::paramPitchWheel, value, deferred);
     }
     else if (m.isSysEx())
     {
         // Taken while "sysexEnabled" is on or sysexToPresetFiles is set: the chord memory is
-        // cleared and the message imported (wired in with the engine and the sysex handler).
+        // cleared and the message imported.
+        const bool toFiles = sysexToPresetFiles.load();
+        auto* settings = synthEngine != nullptr ? synthEngine->getParamHelper() : nullptr;
+        const bool sysexOn = settings != nullptr ? settings->SysexEnabled.get() : params->getValue (vek::paramSysexEnabled) >= 0.5f;
+        if (sysexOn || toFiles)
+        {
+            if (settings != nullptr)
+                settings->resetChord();
+            sysexHandler->receiveSysex (m, toFiles, {});
+        }
     }
 
     if (m.isController() && (! mpeOn || m.getChannel() == 1))

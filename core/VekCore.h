@@ -21,6 +21,7 @@ class VekProperties;
 class SysexHandler;
 class VekMpeProcessor;
 class SynthEngine;
+class VekDirectMidiOutput;
 
 class VekCore : public juce::AudioProcessor,
                 public IVekProcessorInterface,
@@ -120,9 +121,9 @@ public:
     juce::MidiKeyboardState keyboardState;
     // Written on the message thread (preset menu, state restore), read on the audio thread.
     std::atomic<bool> sysexToPresetFiles { false };
-    // Owned; the system-exclusive service is not built yet, so it stays null.
+    // Owned: system-exclusive import and the outgoing queue.
     SysexHandler* sysexHandler = nullptr;
-    // Owned; the MPE service is not built yet, so it stays null (MPE is then always off).
+    // Owned: MPE zones and per-note expression.
     VekMpeProcessor* mpeProcessor = nullptr;
     // MIDI channel 1..16 of the MIDI output device; message thread writes, audio thread reads.
     std::atomic<int> sysexMidiChannel { 1 };
@@ -142,6 +143,8 @@ private:
     void updateHostTempo();
     void handleMidiEvent (const juce::MidiMessage& m);
     bool isMpeOn() const noexcept;
+    // The engine's MIDI output device; null until the engine exists.
+    VekDirectMidiOutput* midiOutput() noexcept;
     void loadStartupPreset();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekCore)
