@@ -1,7 +1,22 @@
 #include "editor/VekSectionPanels.h"
 
+#include "core/Params.h"
 #include "core/VekCore.h"
+#include "core/VekMpeProcessor.h"
 #include "panels/VekDisplay.h"
+#include "panels/sections/ArpComponent.h"
+#include "panels/sections/ControlComponent.h"
+#include "panels/sections/DcoComponent.h"
+#include "panels/sections/DelayComponent.h"
+#include "panels/sections/EnvComponent.h"
+#include "panels/sections/EqComponent.h"
+#include "panels/sections/LfoComponent.h"
+#include "panels/sections/MasterComponent.h"
+#include "panels/sections/ReverbComponent.h"
+#include "panels/sections/UnisonComponent.h"
+#include "panels/sections/VcaComponent.h"
+#include "panels/sections/VcfComponent.h"
+#include "panels/sections/VekKeyboardComponent.h"
 
 namespace
 {
@@ -77,22 +92,78 @@ int VekSectionPanels::getNumBuilt() const noexcept
     return n;
 }
 
-// The section panel classes and the keyboard strip are built on their own branch of work and
-// are not part of this build yet: nothing is created, their places stay empty, and the theme
-// has nothing to colour. Construction, theme and keyboard colours are filled in here once the
-// classes exist.
-void VekSectionPanels::createKeyboardStrip (VekCore&, VekDisplay&)
+namespace
 {
+template <typename Panel>
+Panel* as (const std::unique_ptr<juce::Component>& c)
+{
+    return static_cast<Panel*> (c.get());
+}
+} // namespace
+
+void VekSectionPanels::createKeyboardStrip (VekCore& core, VekDisplay& display)
+{
+    // The strip plays the MPE processor's instrument while MPE is on; without one it is not built.
+    if (core.mpeProcessor == nullptr)
+        return;
+    auto strip = std::make_unique<VekKeyboardComponent> (core.getKeyboardState(), core.mpeProcessor->instrument,
+                                                         *core.getParams().nonHostTree, display);
+    strip->modulationWheel.setVisible (true);
+    keyboardStrip = std::move (strip);
 }
 
-void VekSectionPanels::createPanels (VekCore&, VekDisplay&)
+void VekSectionPanels::createPanels (VekCore& core, VekDisplay& display)
 {
+    panels[lfo] = std::make_unique<LfoComponent> (core, display);
+    panels[dco] = std::make_unique<DcoComponent> (core, display);
+    panels[vcf] = std::make_unique<VcfComponent> (core, display);
+    panels[env] = std::make_unique<EnvComponent> (core, display);
+    panels[vca] = std::make_unique<VcaComponent> (core, display);
+    panels[control] = std::make_unique<ControlComponent> (core, display);
+    panels[master] = std::make_unique<MasterComponent> (core, display);
+    panels[reverb] = std::make_unique<ReverbComponent> (core, display);
+    panels[delay] = std::make_unique<DelayComponent> (core, display);
+    panels[arp] = std::make_unique<ArpComponent> (core, display);
+    panels[eq] = std::make_unique<EqComponent> (core, display);
+    panels[unison] = std::make_unique<UnisonComponent> (core, display);
 }
 
-void VekSectionPanels::applyPanelTheme (Panel, juce::Colour, juce::Colour, juce::Colour)
+void VekSectionPanels::applyPanelTheme (Panel p, juce::Colour header, juce::Colour text, juce::Colour slider)
 {
+    if (panels[(size_t) p] == nullptr)
+        return;
+    switch (p)
+    {
+        case lfo: as<LfoComponent> (panels[lfo])->updateColours (header, slider, text); break;
+        case dco: as<DcoComponent> (panels[dco])->updateColours (header, slider, text); break;
+        case vcf: as<VcfComponent> (panels[vcf])->updateColours (header, slider, text); break;
+        case env: as<EnvComponent> (panels[env])->updateColours (header, slider, text); break;
+        case vca: as<VcaComponent> (panels[vca])->updateColours (header, slider, text); break;
+        case control: as<ControlComponent> (panels[control])->updateColours (header, slider, text); break;
+        case master: as<MasterComponent> (panels[master])->updateColours (header, text); break;
+        // The effect panels keep their own colours.
+        case reverb:
+        case delay:
+        case arp:
+        case eq:
+        case unison:
+        case numPanels: break;
+    }
 }
 
-void VekSectionPanels::applyKeyboardColours (juce::Colour, juce::Colour)
+void VekSectionPanels::applyKeyboardColours (juce::Colour light, juce::Colour dark)
 {
+    auto* strip = static_cast<VekKeyboardComponent*> (keyboardStrip.get());
+    if (strip == nullptr)
+        return;
+    strip->lightColour = light;
+    strip->darkColour = dark;
+    for (auto* wheel : { &strip->modulationWheel, &strip->pitchWheel })
+    {
+        wheel->thumbColour = light;
+        wheel->trackColour = dark;
+        wheel->repaint();
+    }
+    strip->refreshColours();
+    strip->repaint();
 }

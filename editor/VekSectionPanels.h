@@ -11,8 +11,8 @@ class VekDisplay;
 // places and colours them. The panels themselves are separate components (LFO, DCO, VCF, ENV,
 // VCA, CONTROL, MASTER and the effect panels); this is the one place where the main view meets
 // their classes: construction, the theme colours each panel takes, and the keyboard strip's
-// colours. A panel whose class is not part of the build is not created and its place on the
-// front panel stays empty; everything else on the front panel works without it.
+// colours. The keyboard strip needs the processor's MPE processor; without one it is not built
+// and its place stays empty.
 class VekSectionPanels
 {
 public:
@@ -31,10 +31,9 @@ public:
     VekSectionPanels() = default;
     ~VekSectionPanels();
 
-    // Builds the keyboard strip when its class is part of the build (before the panels, so the
-    // strip lies under everything added later).
+    // Builds the keyboard strip (before the panels, so it lies under everything added later).
     void createKeyboardStrip (VekCore&, VekDisplay&);
-    // Builds every panel that is part of the build, in panel order.
+    // Builds every panel, in panel order.
     void createPanels (VekCore&, VekDisplay&);
 
     juce::Component* get (Panel p) const noexcept { return panels[(size_t) p].get(); }
