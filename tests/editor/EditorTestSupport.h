@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Params.h"
 #include "core/VekCore.h"
 #include "core/VekPropertiesBase.h"
+#include "engine/SynthEngine.h"
 
 namespace editortest
 {
@@ -25,5 +27,31 @@ protected:
     VekPropertiesBase& settings() { return *core->getProperties(); }
 
     std::unique_ptr<VekCore> core;
+};
+// Gives the processor an engine for the test's duration when it has none of its own, so the
+// parts of the front panel that live on the engine (meter, calibration, MIDI output, tuning
+// status) can be opened. Must be destroyed before the processor.
+class AttachedEngine
+{
+public:
+    explicit AttachedEngine (VekCore& c) : core (c)
+    {
+        if (core.synthEngine != nullptr)
+            return;
+        own = std::make_unique<SynthEngine> (core.getParams(), core, core.sysexHandler);
+        own->initialize();
+        core.synthEngine = own.get();
+    }
+    ~AttachedEngine()
+    {
+        if (own != nullptr)
+            core.synthEngine = nullptr;
+    }
+    SynthEngine& operator*() { return *core.synthEngine; }
+    SynthEngine* operator->() { return core.synthEngine; }
+
+private:
+    VekCore& core;
+    std::unique_ptr<SynthEngine> own;
 };
 } // namespace editortest

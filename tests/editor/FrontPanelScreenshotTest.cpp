@@ -4,6 +4,7 @@
 // parameter display. No stored reference image.
 #include "EditorTestSupport.h"
 #include "editor/VekComponent.h"
+#include "editor/VekMidiSelectorComponent.h"
 #include "editor/VekScalableComponent.h"
 #include "panels/PanelTestSupport.h"
 #include "panels/VekDisplay.h"
@@ -42,6 +43,7 @@ juce::Colour meanColour (const juce::Image& image, juce::Rectangle<int> area)
 
 TEST_F (EditorTest, FrontPanelOpensWithAllPanelsAndLooksRight)
 {
+    editortest::AttachedEngine engine (*core);
     VekComponent editor (*core);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
@@ -59,6 +61,8 @@ TEST_F (EditorTest, FrontPanelOpensWithAllPanelsAndLooksRight)
     ASSERT_NE (view.getKeyboardStrip(), nullptr);
     EXPECT_TRUE (view.getKeyboardStrip()->isShowing());
     EXPECT_TRUE (view.getDisplay().isShowing());
+    ASSERT_NE (view.getMidiSelector(), nullptr);
+    EXPECT_TRUE (view.getMidiSelector()->isShowing());
 
     view.timerCallback(); // status line and meter as on the first tick
     auto image = paneltest::render (view);

@@ -4,7 +4,11 @@
 #include "EditorTestSupport.h"
 #include "core/Params.h"
 #include "core/SysexHandler.h"
+#include "editor/ServiceControlDialog.h"
 #include "editor/VekColourDialog.h"
+#include "editor/VekMidiSelectorComponent.h"
+#include "editor/VekMpeSettingsComponent.h"
+#include "engine/ParamHelper.h"
 #include "editor/VekComponent.h"
 #include "editor/VekScalableComponent.h"
 #include "panels/VekDisplay.h"
@@ -231,4 +235,64 @@ TEST_F (EditorTest, StatusLineOnTheFirstTickAndEveryTwentieth)
     EXPECT_EQ (view.getTuningStatusLabel().getText(), "stale");
     view.timerCallback(); // tick 20
     EXPECT_NE (view.getTuningStatusLabel().getText(), "stale");
+}
+
+TEST_F (EditorTest, EngineServicesOnTheFrontPanel)
+{
+    editortest::AttachedEngine engine (*core);
+    VekComponent editor (*core);
+    auto& view = editor.getMainView();
+    auto* settings = engine->getParamHelper();
+
+    // MIDI output selector after "SEND".
+    ASSERT_NE (view.getMidiSelector(), nullptr);
+    EXPECT_EQ (view.getMidiSelector()->getBounds(), juce::Rectangle<int> (1196, 8, 114, 26));
+
+    // "VT" shows and hides the calibration dialog over the synth panels.
+    auto* calibration = view.getCalibrationDialog();
+    ASSERT_NE (calibration, nullptr);
+    EXPECT_EQ (calibration->getParentComponent(), nullptr);
+    auto& vt = view.getTopBarButton (View::vt);
+    vt.setToggleState (true, juce::sendNotification);
+    EXPECT_EQ (calibration->getParentComponent(), &view);
+    EXPECT_EQ (calibration->getBounds(), juce::Rectangle<int> (0, 41, 1370, 655));
+    vt.setToggleState (false, juce::sendNotification);
+    EXPECT_EQ (calibration->getParentComponent(), nullptr);
+
+    // Calibration "LOCK" writes the lock flag.
+    view.getTopBarButton (View::calibrationLock).setToggleState (true, juce::sendNotification);
+    EXPECT_TRUE (settings->voiceTunings->lock);
+
+    // Meter: 1 - (1 - peak)^3.
+    engine->peakLeft = 0.5f;
+    engine->peakRight = 0.0f;
+    view.timerCallback();
+    EXPECT_FLOAT_EQ (view.getMeter().leftLevel, 0.875f);
+    EXPECT_FLOAT_EQ (view.getMeter().rightLevel, 0.0f);
+
+    // Tuning status from the engine's tuning, rebuilt every 20th tick.
+    settings->microtuning.setTuningName ("Just 5-limit");
+    for (int i = 0; i < 20; ++i)
+        view.timerCallback();
+    EXPECT_EQ (view.getTuningStatusLabel().getText(), "Just 5-limit");
+    settings->microtuning.MtsEnabled = true;
+    for (int i = 0; i < 20; ++i)
+        view.timerCallback();
+    if (! settings->microtuning.hasMtsMaster())
+        EXPECT_EQ (view.getTuningStatusLabel().getText(), "MTS server not connected!");
+}
+
+TEST_F (EditorTest, MpeButtonOpensTheSettingsWithoutSwitchingMpe)
+{
+    VekComponent editor (*core);
+    auto& view = editor.getMainView();
+    ASSERT_NE (view.getMpeSettings(), nullptr);
+    const float before = core->getParams().getParameter ("mpeEnabled")->getValue();
+
+    auto& settingsButton = view.getTopBarButton (View::mpeSettingsButton);
+    settingsButton.setToggleState (! settingsButton.getToggleState(), juce::sendNotification);
+    EXPECT_EQ (view.getMpeSettings()->getParentComponent(), &view);
+    settingsButton.setToggleState (! settingsButton.getToggleState(), juce::sendNotification);
+    EXPECT_EQ (view.getMpeSettings()->getParentComponent(), nullptr);
+    EXPECT_EQ (core->getParams().getParameter ("mpeEnabled")->getValue(), before);
 }
