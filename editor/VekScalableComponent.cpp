@@ -3,6 +3,10 @@
 #include <BinaryData.h>
 #include <cmath>
 
+#include "browser/PresetComponent.h"
+#include "browser/ToolbarComponent.h"
+#include "browser/VekArrowButtonComponent.h"
+#include "browser/VekPresetPopupMenu.h"
 #include "core/Params.h"
 #include "core/SysexHandler.h"
 #include "core/VekConstants.h"
@@ -44,7 +48,7 @@ VoiceTuningHandler* voiceTuningsOf (VekCore& core)
 } // namespace
 
 //==============================================================================
-VekScalableComponent::VekScalableComponent (VekCore& p, IVekLookAndFeel&)
+VekScalableComponent::VekScalableComponent (VekCore& p, IVekLookAndFeel& lookAndFeel)
     : backgroundGradient (juce::Colour (0x00000000), 200.0f, 200.0f, juce::Colour (0x00000000), 1170.0f, 740.0f, false),
       processor (p)
 {
@@ -86,15 +90,35 @@ VekScalableComponent::VekScalableComponent (VekCore& p, IVekLookAndFeel&)
         if (auto* panel = sectionPanels.get ((VekSectionPanels::Panel) i))
             addAndMakeVisible (*panel);
 
-    // The colour theme dialog applies the stored theme while it is built, which writes into the
-    // display, the keyboard strip and the panels: they all exist by now.
+    // The preset and options menu, then the colour theme dialog that it owns. The dialog applies
+    // the stored theme while it is built, which writes into the display, the keyboard strip and
+    // the panels: they all exist by now.
+    presetMenu = std::make_unique<VekPresetPopupMenu> (processor, *this);
     if (auto* settings = processor.getProperties())
-        colourDialog = std::make_unique<VekColourDialog> (*settings, *this, *this);
+    {
+        presetMenu->colourDialog = std::make_unique<VekColourDialog> (*settings, *this, *this);
+        colourDialog = presetMenu->colourDialog.get();
+    }
     else
         updateColours (VekColourDialog::DefaultColours());
 
-    // The preset bar, its arrows (bound to "presetdown" and "presetup"), the undo/redo and
-    // browser icons and the preset browser sit in the top bar's middle once they are built.
+    // The toolbar with the preset bar, the browser, save, undo and redo icons and the browser
+    // window. The arrows step through "presetdown" and "presetup", which the engine carries out.
+    if (auto* settings = processor.getProperties())
+    {
+        toolbar = std::make_unique<ToolbarComponent> (
+            processor, *settings, lookAndFeel, std::make_unique<PresetComponent> (*presetMenu, lookAndFeel, processor));
+        auto& bar = *toolbar->presetBar;
+        bar.previousButton->removeListener (&bar);
+        bar.nextButton->removeListener (&bar);
+        using Attachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+        auto& nonHostTree = *processor.getParams().nonHostTree;
+        bar.presetDownAttachment = std::make_unique<Attachment> (nonHostTree, vek::paramPresetDown, *bar.previousButton);
+        bar.presetUpAttachment = std::make_unique<Attachment> (nonHostTree, vek::paramPresetUp, *bar.nextButton);
+        toolbar->centrePresetBar = true;
+        toolbar->presetBarOffset = -160;
+        addAndMakeVisible (*toolbar);
+    }
 
     buildLogo();
 
@@ -253,6 +277,9 @@ void VekScalableComponent::resized()
 
     if (mpeSettings != nullptr)
         mpeSettings->resized();
+
+    if (toolbar != nullptr)
+        toolbar->setBounds (0, 1, w, h);
 
     // Right part of the top bar, after the toolbar.
     const int rowY = 8, rowH = 26;

@@ -21,6 +21,8 @@ class VekColourDialog;
 class ServiceControlDialog;
 class VekMidiSelectorComponent;
 class VekMpeSettingsComponent;
+class VekPresetPopupMenu;
+class ToolbarComponent;
 
 // The front panel: one component of fixed design size (1370 x 940, or 1370 x 770 while the
 // keyboard is hidden) that the editor window scales as a whole. It builds, owns, wires and lays
@@ -84,7 +86,9 @@ public:
     juce::Label& getTuningStatusLabel() noexcept { return tuningStatusLabel; }
     VekMeterComponent& getMeter() noexcept { return *meter; }
     juce::Drawable* getLogo() const noexcept { return logo.get(); }
-    VekColourDialog* getColourDialog() const noexcept { return colourDialog.get(); }
+    VekColourDialog* getColourDialog() const noexcept { return colourDialog; }
+    VekPresetPopupMenu* getPresetMenu() const noexcept { return presetMenu.get(); }
+    ToolbarComponent* getToolbar() const noexcept { return toolbar.get(); }
     ServiceControlDialog* getCalibrationDialog() const noexcept { return calibrationDialog.get(); }
     VekMidiSelectorComponent* getMidiSelector() const noexcept { return midiSelector.get(); }
     VekMpeSettingsComponent* getMpeSettings() const noexcept { return mpeSettings.get(); }
@@ -106,8 +110,8 @@ private:
     std::unique_ptr<VekCoreDisplaySource> displaySource;
     std::unique_ptr<VekDisplay> display;
     std::unique_ptr<juce::Drawable> logo;
-    // Owned here until the preset and options menu exists, which then owns it and shows it.
-    std::unique_ptr<VekColourDialog> colourDialog;
+    // Owned by the preset and options menu, which shows it.
+    VekColourDialog* colourDialog = nullptr;
     std::unique_ptr<ServiceControlDialog> calibrationDialog;
     std::unique_ptr<VekMidiSelectorComponent> midiSelector;
     std::unique_ptr<VekMpeSettingsComponent> mpeSettings;
@@ -121,6 +125,10 @@ private:
     juce::Colour backgroundColour;
     juce::Colour textColour;
     std::unique_ptr<VekKeyboardToggleButton> keyboardToggle;
+    // The menu owns the colour theme dialog; the toolbar (preset bar, icons, browser) uses the
+    // menu, so it is declared after it and goes first.
+    std::unique_ptr<VekPresetPopupMenu> presetMenu;
+    std::unique_ptr<ToolbarComponent> toolbar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekScalableComponent)
 };

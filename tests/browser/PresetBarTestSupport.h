@@ -16,6 +16,14 @@
 
 namespace presetbartest
 {
+// A left-button press (or release) at the component's top-left corner, as the mouse gives it.
+inline juce::MouseEvent pressOn (juce::Component& c)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 1.0f, 0.0f, 0.0f,
+                             0.0f, 0.0f, &c, &c, now, { 2.0f, 2.0f }, now, 1, false);
+}
+
 // Gives the processor an engine when it does not build one itself; the engine is detached again
 // before it goes. (Written for both an owning and a plain engine field of the processor.)
 template <typename Core>

@@ -3,12 +3,15 @@
 #include "browser/IVekPresetPopupMenu.h"
 #include "browser/PresetComponent.h"
 #include "browser/VekArrowButtonComponent.h"
+#include "PresetBarTestSupport.h"
 #include "panels/IVekLookAndFeel.h"
 #include "support/FakePresetProcessor.h"
 #include "panels/PanelTestSupport.h"
 
 namespace
 {
+using presetbartest::pressOn;
+
 struct FixedLookAndFeel : IVekLookAndFeel
 {
     juce::Colour getActualTextColour (juce::Component&) override { return juce::Colour (0xffaaaaaa); }
@@ -30,12 +33,6 @@ struct RecordingMenu : IVekPresetPopupMenu
     std::vector<int> results;
 };
 
-juce::MouseEvent pressOn (juce::Component& c)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 2.0f, 2.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f,
-                             0.0f, &c, &c, now, { 2.0f, 2.0f }, now, 1, false);
-}
 
 class PresetComponentTest : public ::testing::Test
 {

@@ -6,7 +6,9 @@
 #include "core/Params.h"
 #include "core/VekConstants.h"
 #include "panels/IVekLookAndFeel.h"
+#include "BrowserTestSupport.h"
 #include "PresetBarTestSupport.h"
+#include "browser/VekPresetBrowserComponent.h"
 
 namespace
 {
@@ -118,4 +120,44 @@ TEST_F (ToolbarTest, UndoAndRedoButtonsStepTheUndoHistory)
     toolbar->undoButton->setToggleState (true, juce::dontSendNotification);
     toolbar->undoButton->setToggleState (false, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (core->getParams().getValue (vek::paramVolume), 0.8f);
+}
+
+TEST_F (ToolbarTest, OpeningTheBrowserScansOnceAndSelectsTheCurrentPreset)
+{
+    writePreset ("A.vekvornex");
+    const auto b = writePreset ("Bank/B.vekvornex");
+    writePreset ("C.vekvornex");
+    core->loadPreset (b.getFullPathName());
+    toolbar->setBounds (0, 1, 1370, 940);
+
+    auto& browser = *toolbar->browser;
+    EXPECT_EQ (browser.getParentComponent(), nullptr); // built, not shown
+    EXPECT_EQ (toolbar->getPresetAccess(), browser.presetAccess.get());
+    ASSERT_NE (toolbar->getPresetAccess(), nullptr);
+
+    press (*toolbar->openBrowserButton);
+    EXPECT_EQ (browser.getParentComponent(), toolbar.get());
+    EXPECT_TRUE (browser.isVisible());
+    EXPECT_TRUE (toolbar->isAlwaysOnTop());
+    EXPECT_FALSE (browser.needsInitialLoad);
+    EXPECT_EQ (browser.getBounds(), toolbar->getLocalBounds());
+    ASSERT_TRUE (browsertest::waitForScan (*browser.presetList));
+    ASSERT_TRUE (browser.takeOverFinishedScan());
+    ASSERT_EQ (browser.presetList->visiblePresets.size(), 3);
+
+    // Closed and opened again: no second scan, and the current preset's row is selected.
+    toolbar->removeChildComponent (&browser);
+    browser.presetList->table.deselectAllRows();
+    press (*toolbar->openBrowserButton);
+    EXPECT_FALSE (browser.isLoadInProgress());
+    const int row = browser.presetList->table.getSelectedRow();
+    ASSERT_GE (row, 0);
+    EXPECT_EQ (browser.presetList->visiblePresets[row].fullPath, b.getFullPathName());
+
+    // With no current preset nothing is selected.
+    toolbar->removeChildComponent (&browser);
+    browser.presetList->table.deselectAllRows();
+    core->setProgramFullPath ({});
+    press (*toolbar->openBrowserButton);
+    EXPECT_EQ (browser.presetList->table.getNumSelectedRows(), 0);
 }
