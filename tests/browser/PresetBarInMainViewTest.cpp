@@ -1,4 +1,6 @@
 // The preset bar and toolbar as the main view places and wires them.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "PresetBarTestSupport.h"
@@ -6,6 +8,7 @@
 #include "browser/ToolbarComponent.h"
 #include "browser/VekArrowButtonComponent.h"
 #include "browser/VekIconButtonComponent.h"
+#include "browser/VekPresetBrowserComponent.h"
 #include "browser/VekPresetPopupMenu.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
@@ -102,4 +105,36 @@ TEST_F (PresetBarInMainView, ArrowsStepThroughTheNonHostParameters)
     bar.nextButton->mouseUp (pressOn (*bar.nextButton));
     ASSERT_TRUE (pumpUntil ([&] { return core->getProgramFullPath() != a.getFullPathName(); }));
     EXPECT_EQ (core->getProgramFullPath(), b.getFullPathName());
+}
+
+TEST_F (PresetBarInMainView, OpenIconShowsTheBrowserOverTheFrontPanel)
+{
+    writePreset ("Bank/A.vekvornex");
+    VekComponent editor (*core);
+    auto& view = editor.getMainView();
+    auto& toolbar = *view.getToolbar();
+
+    toolbar.openBrowserButton->mouseDown (pressOn (*toolbar.openBrowserButton));
+    toolbar.openBrowserButton->mouseUp (pressOn (*toolbar.openBrowserButton));
+
+    auto& browser = *toolbar.browser;
+    ASSERT_EQ (browser.getParentComponent(), &toolbar);
+    EXPECT_EQ (browser.getBounds(), toolbar.getLocalBounds());
+    // The toolbar now stays above every other child of the view, dialogs shown later included.
+    view.showColourDialog();
+    EXPECT_EQ (view.getIndexOfChildComponent (&toolbar), view.getNumChildComponents() - 1);
+
+    // The browser's own background (under the view's light noise overlay) covers the panels.
+    auto image = paneltest::render (view);
+    if (auto* keep = std::getenv ("VEK_KEEP_PNG"))
+    {
+        juce::FileOutputStream out { juce::File (juce::String (keep)) };
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    for (const auto& point : { juce::Point<int> (100, 600), juce::Point<int> (700, 400), juce::Point<int> (1200, 150) })
+    {
+        const auto c = image.getPixelAt (point.x, point.y);
+        EXPECT_LE (std::abs (c.getRed() - 0x18) + std::abs (c.getGreen() - 0x18) + std::abs (c.getBlue() - 0x18), 12)
+            << point.toString() << " " << c.toString();
+    }
 }
