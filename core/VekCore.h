@@ -105,7 +105,7 @@ public:
     Params& getParams() noexcept { return *params; }
     VekMidiProcessorBase& getMidiProcessor() noexcept { return *midiProcessor; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
-    // The settings store; null until the settings service is wired in.
+    // The settings store.
     VekPropertiesBase* getProperties() noexcept;
     float getCurrentSampleRate() const noexcept { return sampleRate; }
     float getHostBpm() const noexcept { return hostBpm; }
