@@ -8,6 +8,8 @@
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekProperties.h"
 #include "editor/VekComponent.h"
+#include "engine/SynthEngine.h"
+#include "engine/voice/VoiceManager.h"
 
 namespace
 {
@@ -61,8 +63,20 @@ VekCore::VekCore()
     // MIDI parameter queue; its 20 ms drain timer starts here.
     midiProcessor = std::make_unique<VekMidiProcessorBase> (*params);
 
-    // System-exclusive handler, MPE processor, engine, their wiring and the MIDI output device
-    // are created here, in that order, once those services are merged in.
+    // The system-exclusive handler and the MPE processor come here, in that order, once the MIDI
+    // services are built (until then sysexHandler and mpeProcessor stay null).
+
+    // Engine: built at 44100 Hz, listening to every parameter of both trees and holding every
+    // current value.
+    synthEngine = std::make_unique<SynthEngine> (*params, *this, sysexHandler);
+    synthEngine->initialize (*midiProcessor);
+
+    // Wiring: program changes select presets through the engine, and notes go to the engine.
+    // The MPE processor (settings block, switch callback, note target, its listeners on
+    // "mpeEnabled" and "BenderRange") and the MIDI output device named by "midiDeviceName" are
+    // wired here once the MIDI services are built.
+    midiProcessor->programSelector = synthEngine.get();
+    noteSink = synthEngine.get();
 
     loadStartupPreset();
 
@@ -81,10 +95,12 @@ VekCore::~VekCore()
     }
 
     // Release order: settings store, MIDI queue, engine, MPE processor, system-exclusive
-    // handler, keyboard state, parameter set. The services not yet wired in are null; the
+    // handler, keyboard state, parameter set. The MIDI services not yet built are null; the
     // keyboard state and the parameter set follow as members (declared in that order).
     properties.reset();
     midiProcessor.reset();
+    noteSink = nullptr;
+    synthEngine.reset();
 }
 
 void VekCore::loadStartupPreset()
@@ -109,13 +125,14 @@ const juce::String VekCore::getName() const { return "VEK-Vorn"; }
 
 void VekCore::prepareToPlay (double, int)
 {
-    // The rate is taken by the next block. Here only the engine's pitch wheel is centred,
-    // once the engine is wired in.
+    // The rate is taken by the next block; here only the engine's pitch wheel is centred.
+    synthEngine->getParamHelper()->PitchWheel = 0.0f;
 }
 
 void VekCore::releaseResources()
 {
-    // The engine's all-notes-off reset (voices and arpeggiator), once the engine is wired in.
+    // The same reset as all-notes-off: every voice now, and the arpeggiator's keys.
+    synthEngine->allNotesOff();
 }
 
 double VekCore::getTailLengthSeconds() const { return 0.0; }
@@ -274,24 +291,24 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     {
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
-        juce::ignoreUnused (left, right);
+        auto& engine = *synthEngine;
         for (int i = 0; i < numSamples; ++i)
         {
             processMidiPerSample (i);
-            // The engine renders sample i into left[i] and right[i] once it is wired in;
-            // until then the cleared buffer stays silent.
+            engine.process (left + i, right + i);
         }
     }
 
     // Outgoing system exclusive (at sample 0) and the copy for the MIDI output device follow
-    // here once those services are wired in. midi is never cleared: the host gets back what it
+    // here once the MIDI services are built. midi is never cleared: the host gets back what it
     // sent plus the on-screen keyboard's notes.
 }
 
 void VekCore::updateSampleRate (float newRate)
 {
     sampleRate = newRate;
-    // The engine and the 128 MPE note records are re-tuned to newRate here once wired in.
+    synthEngine->setSampleRate (newRate);
+    // The 128 MPE note records take the new rate here once the MPE processor is built.
 }
 
 void VekCore::updateHostTempo()
@@ -307,20 +324,30 @@ void VekCore::updateHostTempo()
     const auto hostTempo = position->getBpm();
     const double tempo = hostTempo.hasValue() ? *hostTempo : tempoWithoutHostTempo;
 
+    auto& engine = *synthEngine;
+
     if (! position->getIsPlaying())
     {
         if (hostTempo.hasValue() && *hostTempo == (double) hostBpm)
             return;
         hostBpm = (float) tempo;
-        // Delay, global LFO, the engine's host tempo and the arpeggiator clock take the tempo
-        // here (each when its own differs) once the engine is wired in.
+        // Delay, global LFO, the settings block and the arpeggiator clock, each when its own
+        // tempo differs.
+        engine.followHostTempo (hostBpm);
         return;
     }
 
+    // While playing, tempo changes reach every receiver too (the delay and the settings block
+    // included), so a tempo-synced delay follows a tempo ramp in the arrangement.
+    const bool tempoChanged = (float) tempo != hostBpm;
     hostBpm = (float) tempo;
-    // While playing: the global LFO (and its host-synced phase), the arpeggiator clock (host
-    // sync phase or rate), and - so that tempo changes during playback are followed - the
-    // delay and the engine's host tempo take the tempo here once the engine is wired in.
+    if (tempoChanged)
+        engine.followHostTempo (hostBpm);
+
+    const auto quarters = position->getPpqPosition();
+    const auto signature = position->getTimeSignature();
+    const bool signatureValid = signature.hasValue() && signature->numerator > 0 && signature->denominator > 0;
+    engine.followHostPosition (tempo, quarters.hasValue() ? *quarters : 0.0, signatureValid);
 }
 
 //==============================================================================
@@ -347,7 +374,7 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
 
     if (m.isControllerOfType (controllerAllNotesOff))
     {
-        // Engine: every voice reset at once and the arpeggiator's notes forgotten (wired in with the engine).
+        synthEngine->allNotesOff();
     }
     else if (m.isControllerOfType (controllerHold))
     {
@@ -365,7 +392,8 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isAftertouch())
     {
-        // MPE off: engine polyphonic pressure for the note (wired in with the engine).
+        if (! mpeOn)
+            synthEngine->setAftertouchValue (m.getNoteNumber(), 0, (float) m.getAfterTouchValue() * levelPerStep);
     }
     else if (m.isProgramChange())
     {
@@ -373,7 +401,8 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isChannelPressure())
     {
-        // MPE off: the voice manager's channel pressure (wired in with the engine).
+        if (! mpeOn)
+            synthEngine->getVoiceManager()->setChannelPressureValue (m.getChannel(), (float) m.getChannelPressureValue() * levelPerStep);
     }
     else if (m.isPitchWheel())
     {
@@ -383,8 +412,11 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isSysEx())
     {
-        // Taken while "sysexEnabled" is on or sysexToPresetFiles is set: the chord memory is
-        // cleared and the message imported (wired in with the engine and the sysex handler).
+        // Taken while "sysexEnabled" is on or sysexToPresetFiles is set: a tone import replaces
+        // the chord memory, so the chord is cleared first. The import itself
+        // (SysexHandler::receiveSysex) follows here once the handler is built.
+        if (synthEngine->getParamHelper()->SysexEnabled || sysexToPresetFiles.load())
+            synthEngine->getParamHelper()->resetChord();
     }
 
     if (m.isController() && (! mpeOn || m.getChannel() == 1))

@@ -11,27 +11,16 @@
 #include "core/Params.h"
 #include "core/PresetDocument.h"
 #include "engine/SynthEngine.h"
+#include "engine/effects/VekFadeOutAndIn.h"
 #include "engine/voice/VoiceManager.h"
 
-// The voice manager exists once the voices are part of the build.
-#if __has_include("engine/voice/SynthVoice.h")
-  #define VEK_PRESETS_HAVE_VOICES 1
-#else
-  #define VEK_PRESETS_HAVE_VOICES 0
-#endif
-
+// The MPE processor belongs to the MIDI services; until its class is built the document's MPE
+// settings are neither written nor read.
 #if __has_include("core/VekMpeProcessor.h")
   #include "core/VekMpeProcessor.h"
   #define VEK_PRESETS_HAVE_MPE 1
 #else
   #define VEK_PRESETS_HAVE_MPE 0
-#endif
-
-#if __has_include("engine/effects/VekFadeOutAndIn.h")
-  #include "engine/effects/VekFadeOutAndIn.h"
-  #define VEK_PRESETS_HAVE_FADE 1
-#else
-  #define VEK_PRESETS_HAVE_FADE 0
 #endif
 
 namespace
@@ -48,13 +37,11 @@ public:
 
     void armPresetFade() override
     {
-#if VEK_PRESETS_HAVE_VOICES && VEK_PRESETS_HAVE_FADE
         if (core.synthEngine == nullptr || core.synthEngine->getVoiceManager() == nullptr
             || ! core.synthEngine->getVoiceManager()->anyVoiceActive)
             return;
         if (auto* fade = core.synthEngine->fadeOutAndIn.get())
             fade->arm();
-#endif
     }
 
     bool isFxLocked() override { return helper() != nullptr && helper()->FxLock.get(); }

@@ -340,9 +340,7 @@ private:
     }
 };
 
-#if __has_include("engine/voice/SynthVoice.h")
-  #include "engine/voice/SynthVoice.h"
-  #define VEK_ENGINE_HAS_SYNTH_VOICE 1
+#include "engine/voice/SynthVoice.h"
 
 // A voice is silent once its level envelope (the gate envelope in the VCA's gate modes,
 // else the amplifier envelope) has been idle for more than two control steps.
@@ -354,6 +352,3 @@ public:
     using BasicVoiceManager<SynthVoice>::BasicVoiceManager;
     using BasicVoiceManager<SynthVoice>::setNoteOn;
 };
-#else
-  #define VEK_ENGINE_HAS_SYNTH_VOICE 0
-#endif
