@@ -3,19 +3,13 @@
 #include "engine/modulators/LfoHandler.h"
 #include "engine/voice/BlepCreator.h"
 
-#if __has_include("core/VekDirectMidiOutput.h")
-  #include "core/VekDirectMidiOutput.h"
-  #define VEK_PARAMHELPER_HAS_MIDI_OUTPUT 1
-#endif
+#include "core/VekDirectMidiOutput.h"
 
-// Until the MIDI output device's class is built no object of it can have been made, so the
-// holder is always empty and there is nothing to delete.
+// The holder's deleter lives here, where the MIDI output device's class is complete.
 template <>
-void EngineOwnedDeleter<VekDirectMidiOutput>::operator() ([[maybe_unused]] VekDirectMidiOutput* object) const noexcept
+void EngineOwnedDeleter<VekDirectMidiOutput>::operator() (VekDirectMidiOutput* object) const noexcept
 {
-#ifdef VEK_PARAMHELPER_HAS_MIDI_OUTPUT
     delete object;
-#endif
 }
 
 namespace

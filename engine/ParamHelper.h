@@ -23,14 +23,7 @@
 #include "engine/modulators/TriangleLfo.h"
 #include <atomic>
 
-// The tuning table belongs to the MIDI services and joins the settings block once its class is
-// built; until then every note plays in equal temperament.
-#if __has_include("core/VekMicrotuning.h")
-  #include "core/VekMicrotuning.h"
-  #define VEK_ENGINE_HAS_MICROTUNING 1
-#else
-  #define VEK_ENGINE_HAS_MICROTUNING 0
-#endif
+#include "core/VekMicrotuning.h"
 
 class VekDirectMidiOutput;
 class LfoHandler;
@@ -144,9 +137,7 @@ public:
     EngineSetting<bool> FxLock { false };     // preset loads keep delay and reverb
     EngineSetting<bool> sysexLock { false };  // preset loads keep "sysexEnabled"
     EngineSetting<bool> arpOn { false };      // arpeggiator mode is not 0
-#if VEK_ENGINE_HAS_MICROTUNING
     VekMicrotuning microtuning;
-#endif
     // Not owned: set by the processor after initialisation; the voices read per-note expression.
     std::atomic<VekMpeProcessor*> mpeProcessor { nullptr };
     std::unique_ptr<BlepCreator> blepCreator;

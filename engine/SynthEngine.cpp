@@ -22,17 +22,8 @@
 #include <string_view>
 #include <unordered_map>
 
-// The MIDI services (system-exclusive handler, MIDI output device) join as their classes are
-// built; until then parameter changes are not sent out as system exclusive and there is no
-// output device to switch.
-#if __has_include("core/SysexHandler.h")
-  #include "core/SysexHandler.h"
-  #define VEK_HAS_SYSEX 1
-#endif
-#if __has_include("core/VekDirectMidiOutput.h")
-  #include "core/VekDirectMidiOutput.h"
-  #define VEK_HAS_MIDI_OUTPUT 1
-#endif
+#include "core/SysexHandler.h"
+#include "core/VekDirectMidiOutput.h"
 
 namespace
 {
@@ -250,9 +241,7 @@ void SynthEngine::buildStages()
     // 1-6: the settings block with everything it owns.
     auto settings = std::make_unique<ParamHelper>();
     settings->voiceTunings.reset (new VoiceTuningHandler());
-#ifdef VEK_HAS_MIDI_OUTPUT
     settings->midiOutput.reset (new VekDirectMidiOutput());
-#endif
     settings->blepCreator.reset (new BlepCreator());
     settings->lfoHandler.reset (new LfoHandler());
     settings->hostTempo = 120.0f;
@@ -633,9 +622,7 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::Octave: s.Octave = (float) whole (v); break;
             case Row::NoDcOffset: s.NoDcOffset = isOn (v); break;
             case Row::MtsEnabled:
-#if VEK_ENGINE_HAS_MICROTUNING
                 s.microtuning.MtsEnabled = isOn (v);
-#endif
                 break;
             case Row::DcoWaveSaw: s.DcoWaveSaw = whole (v); break;
             case Row::DcoWavePulse: s.DcoWavePulse = whole (v); break;
@@ -661,10 +648,8 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::VcfEnvMode: s.VcfEnvMode = whole (v); break;
             case Row::SysexEnabled:
                 s.SysexEnabled = isOn (v);
-#ifdef VEK_HAS_MIDI_OUTPUT
                 if (s.midiOutput)
                     s.midiOutput->enabled = isOn (v);
-#endif
                 break;
             case Row::DcoLfoMod: s.DcoLfoMod = 4.0f * v * (0.8f * v + 0.2f); break;
             case Row::VcfLfoMod: s.VcfLfoMod = 0.27f * v; break;
@@ -828,12 +813,10 @@ void SynthEngine::sendParameterSysex (const juce::String& parameterID)
     auto* parameter = params.getParameter (parameterID);
     if (parameter == nullptr)
         return;
-#ifdef VEK_HAS_SYSEX
     if (sysexHandler == nullptr)
         return;
     const int valueByte = SysexHandler::getIsFloatValue (parameter)
                               ? (int) std::floor (127.0f * parameter->getValue() + 0.5f)
                               : (int) parameter->convertFrom0to1 (parameter->getValue());
     sysexHandler->pushOutgoing (makeParameterSysex (n, valueByte));
-#endif
 }

@@ -5,20 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-// Services of other parts that the voice uses when they are part of the build: the global LFO,
-// the MPE processor's per-note records and the tuning with its MTS-ESP client. Without them
-// the voice plays as with the LFO at rest, no per-note expression and equal temperament.
-#if __has_include("engine/modulators/LfoHandler.h")
-  #include "engine/modulators/LfoHandler.h"
-  #define VEK_VOICE_HAS_GLOBAL_LFO 1
-#endif
-#if __has_include("core/VekMpeProcessor.h")
-  #include "core/VekMpeProcessor.h"
-  #define VEK_VOICE_HAS_MPE 1
-#endif
-#if VEK_ENGINE_HAS_MICROTUNING
-  #include "mts/MtsEspClient.h"
-#endif
+#include "core/VekMpeProcessor.h"
+#include "engine/modulators/LfoHandler.h"
+#include "mts/MtsEspClient.h"
 
 namespace
 {
@@ -100,45 +89,32 @@ void SynthVoice::retriggerEnvelopes() noexcept
 //==============================================================================
 float SynthVoice::tuningTableEntry (int note) const noexcept
 {
-#if VEK_ENGINE_HAS_MICROTUNING
     return settings.microtuning.tuningTable[note];
-#else
-    return static_cast<float> (note);
-#endif
 }
 
 bool SynthVoice::mtsEnabled() const noexcept
 {
-#if VEK_ENGINE_HAS_MICROTUNING
     return settings.microtuning.MtsEnabled;
-#else
-    return false;
-#endif
 }
 
 float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
 {
-#if VEK_ENGINE_HAS_MICROTUNING
     const auto& holder = settings.microtuning.mtsClient;
     if (holder && holder->client)
         return static_cast<float> (holder->client->retuningInSemitones (((note % 128) + 128) % 128));
-#endif
     return 0.0f;
 }
 
 float SynthVoice::lfoValue() const noexcept
 {
-#ifdef VEK_VOICE_HAS_GLOBAL_LFO
     if (const auto* lfo = settings.lfoHandler.get())
         return lfo->output * lfo->delayGain;
-#endif
     return 0.0f;
 }
 
 SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) noexcept
 {
     Expression e;
-#ifdef VEK_VOICE_HAS_MPE
     auto* mpe = settings.mpeProcessor.load (std::memory_order_relaxed);
     if (mpe == nullptr)
         return e;
@@ -162,7 +138,6 @@ SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) no
     e.masterBend = record.masterBend;
     e.crossfade1 = mpe->crossfade1;
     e.crossfade2 = mpe->crossfade2;
-#endif
     return e;
 }
 
