@@ -645,10 +645,7 @@ void SynthEngine::stepArpeggiator() noexcept
 void SynthEngine::renderVoices ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
 {
 #if VEK_ENGINE_HAS_SYNTH_VOICE
-    bool anyActive = false;
-    for (auto& voice : voiceManager->voices)
-        anyActive = voice->process (&left, &right, false) || anyActive;
-    voiceManager->anyVoiceActive = anyActive;
+    voiceManager->renderVoices (left, right);
 #endif
 }
 

@@ -24,6 +24,9 @@ public:
         inverseG = other.inverseG;
     }
 
+    // The band-pass value of a one-channel step that started from s1Before and left s1.
+    float bandOutAfter (float s1Before) const noexcept { return (0.5f * (s1 + s1Before) - s1Before) * inverseG; }
+
     // Two-channel step: the inputs (times inputGain) are read from and the low-pass outputs
     // written back to *left and *right. The filter-type argument is not used.
     void processSatDiodeReverse (float* left, float* right, int filterType = 0) noexcept;
@@ -39,6 +42,11 @@ public:
     // Clipper gain for a state value: about (0.25 tanh(3v) + 0.0004 sin(31.4v)) / v, or
     // (0.1 tanh(8v) + 0.0004 sin(31.4v)) / v with the hard clipper.
     float clipperGain (float v) const noexcept;
+
+    // The state magnitude at which the clipper curve reaches its peak, and the peak itself;
+    // beyond it the curve is held (see clipperGain).
+    static float clipPeakState (bool hardClipOn) noexcept;
+    static float clipPeakValue (bool hardClipOn) noexcept;
 
     float s1 = 0.0001f, s2 = 0.0001f;
     float s1Left = 0.0001f, s2Left = 0.0001f;

@@ -5,13 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
-// Services of other parts that the voice uses when they are part of the build: the global LFO,
-// the MPE processor's per-note records and the tuning with its MTS-ESP client. Without them
-// the voice plays as with the LFO at rest, no per-note expression and equal temperament.
-#if __has_include("engine/modulators/LfoHandler.h")
-  #include "engine/modulators/LfoHandler.h"
-  #define VEK_VOICE_HAS_GLOBAL_LFO 1
-#endif
+#include "engine/modulators/LfoHandler.h"
+
+// Services of other parts that the voice uses when they are part of the build: the MPE
+// processor's per-note records and the tuning with its MTS-ESP client. Without them the voice
+// plays with no per-note expression and in equal temperament.
 #if __has_include("core/VekMpeProcessor.h")
   #include "core/VekMpeProcessor.h"
   #define VEK_VOICE_HAS_MPE 1
@@ -128,10 +126,9 @@ float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
 
 float SynthVoice::lfoValue() const noexcept
 {
-#ifdef VEK_VOICE_HAS_GLOBAL_LFO
+    // A settings block without the global LFO (a voice used on its own) plays it at rest.
     if (const auto* lfo = settings.lfoHandler.get())
         return lfo->output * lfo->delayGain;
-#endif
     return 0.0f;
 }
 
@@ -255,6 +252,46 @@ void SynthVoice::setNoteOn (int noteChannel, int note, bool, float noteVelocity,
 
 //==============================================================================
 bool SynthVoice::process (float* left, float* right, bool) noexcept
+{
+    if (! prepareSample())
+        return false;
+    FilterHandler* handler = &filter;
+    FilterHandler::processBatch (&handler, 1);
+    finishSample (left, right);
+    return true;
+}
+
+bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* left, float* right) noexcept
+{
+    // The same work as process() on each voice in turn, with the filters of all sounding voices
+    // run side by side in between. The outputs are added in voice order, so the sum is the same.
+    constexpr int chunk = 16;
+    bool anyActive = false;
+    for (int first = 0; first < count; first += chunk)
+    {
+        const int n = std::min (chunk, count - first);
+        SynthVoice* sounding[chunk];
+        FilterHandler* handlers[chunk];
+        int m = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            SynthVoice* voice = voices[first + i];
+            if (voice->prepareSample())
+            {
+                sounding[m] = voice;
+                handlers[m] = &voice->filter;
+                ++m;
+            }
+        }
+        FilterHandler::processBatch (handlers, m);
+        for (int i = 0; i < m; ++i)
+            sounding[i]->finishSample (left, right);
+        anyActive = anyActive || m > 0;
+    }
+    return anyActive;
+}
+
+bool SynthVoice::prepareSample() noexcept
 {
     // 1. A voice whose amplifier envelope has run out costs nothing more.
     if (ampEnv->isSilent())
@@ -407,18 +444,36 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
     }
     filter.setParams (cutoff, q + 0.8f, boost == 0);
 
-    // 15-16. Filter at four times the sample rate, then the 8 Hz DC high-pass.
-    float outLeft, outRight = 0.0f;
-    if (stereo)
-    {
-        filter.processStereo (aLeft * level, bLeft * level, aRight * level, bRight * level, preGain, outLeft, outRight);
-        outLeft = dcBlocker.highPass8Left (outLeft);
-        outRight = dcBlocker.highPass8Right (outRight);
-    }
-    else
-    {
-        outLeft = dcBlocker.highPass8Left (filter.processMono (aLeft * level, bLeft * level, preGain));
-    }
+    // 15. The filter's inputs; it runs in processBatch, alone or beside other voices.
+    auto& job = filter.job;
+    job.stereo = stereo;
+    job.aLeft = aLeft * level;
+    job.bLeft = bLeft * level;
+    job.aRight = aRight * level;
+    job.bRight = bRight * level;
+    job.preGain = preGain;
+
+    pending.active = active;
+    pending.vcaMode = vcaMode;
+    pending.A = A;
+    pending.G = G;
+    pending.expression = e;
+    return true;
+}
+
+void SynthVoice::finishSample (float* left, float* right) noexcept
+{
+    // 16. The 8 Hz DC high-pass.
+    const auto& job = filter.job;
+    const bool stereo = job.stereo;
+    float outLeft = dcBlocker.highPass8Left (job.outLeft);
+    float outRight = stereo ? dcBlocker.highPass8Right (job.outRight) : 0.0f;
+
+    const int vcaMode = pending.vcaMode;
+    const float A = pending.A;
+    const float G = pending.G;
+    const Expression& e = pending.expression;
+    const bool active = pending.active;
 
     // 17. Amplifier with velocity and pressure.
     switch (vcaMode)
@@ -463,5 +518,4 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
         *left += y * 0.25f * outLeft * tuning.panLeft;
         *right += y * 0.25f * (stereo ? outRight : outLeft) * tuning.panRight;
     }
-    return true;
 }
