@@ -17,10 +17,12 @@ namespace
 // unison voice.
 struct Stream
 {
-    FilterHandler* handler = nullptr;
-    int channel = 0; // 0 one-channel path, 1 left, 2 right
-    bool spare = false; // fills the second half of a unit; computed, never stored
-    float x[4] {};   // upsampled inputs, then the filtered outputs
+    // No initialisers: the batch sets every field it reads, and arrays of these live on the
+    // stack of every sample.
+    FilterHandler* handler;
+    int channel; // 0 one-channel path, 1 left, 2 right
+    bool spare;  // fills the second half of a unit; computed, never stored
+    float x[4];  // upsampled inputs, then the filtered outputs
 };
 
 float& stateOne (VekSvfDiodeClipper& f, int channel) noexcept { return channel == 0 ? f.s1 : (channel == 1 ? f.s1Left : f.s1Right); }
@@ -30,13 +32,15 @@ float& stateTwo (VekSvfDiodeClipper& f, int channel) noexcept { return channel =
 // instant w - 1. Each wave is one lane-parallel step; five waves filter the four instants.
 struct Unit
 {
-    Stream* p = nullptr;
-    Stream* q = nullptr;
-    SvfLanes::Lanes state {};
-    SvfLanes::Constants c {};
-    __m128 firstGain {}, secondGain {};
-    __m128 out {};
-    __m128 s1BeforeWave[5] {};
+    // Set by load(); no initialisers, as for Stream.
+    Stream* p;
+    Stream* q;
+    SvfLanes::Lanes state;
+    SvfLanes::Constants c;
+    __m128 firstGain, secondGain;
+    __m128 out;
+    __m128 s1BeforeLastFirst;  // before wave 3, the first stage's last step
+    __m128 s1BeforeLastSecond; // before wave 4, the second stage's last step
 
     void load() noexcept
     {
@@ -63,14 +67,20 @@ struct Unit
         out = _mm_setzero_ps();
     }
 
+    // Wave w: the first stage on instant w (w < 4), the second on instant w - 1 (w > 0); lanes
+    // outside `commit` keep their states (only in the first and the last wave).
+    template <bool allLanes>
     inline void wave (int w, __m128 commit) noexcept
     {
         using namespace SvfLanes;
         const __m128 fresh = w < 4 ? _mm_setr_ps (p->x[w] * 0.1f, q->x[w] * 0.1f, 0.0f, 0.0f) : _mm_setzero_ps();
         // Lanes never mix: a non-finite value in one voice cannot reach its neighbour.
         const __m128 x = _mm_movelh_ps (_mm_mul_ps (fresh, firstGain), _mm_mul_ps (out, secondGain));
-        s1BeforeWave[w] = state.s1;
-        out = step (state, x, c, commit);
+        if (w == 3)
+            s1BeforeLastFirst = state.s1;
+        if (w == 4)
+            s1BeforeLastSecond = state.s1;
+        out = step<allLanes> (state, x, c, commit);
         if (w > 0)
         {
             p->x[w - 1] = lane2 (out);
@@ -96,8 +106,8 @@ struct Unit
             if (s.channel == 0)
             {
                 // Band-pass value of each stage's last one-channel step.
-                f1.bandOut = f1.bandOutAfter (i == 0 ? lane0 (s1BeforeWave[3]) : lane1 (s1BeforeWave[3]));
-                f2.bandOut = f2.bandOutAfter (i == 0 ? lane2 (s1BeforeWave[4]) : lane3 (s1BeforeWave[4]));
+                f1.bandOut = f1.bandOutAfter (i == 0 ? lane0 (s1BeforeLastFirst) : lane1 (s1BeforeLastFirst));
+                f2.bandOut = f2.bandOutAfter (i == 0 ? lane2 (s1BeforeLastSecond) : lane3 (s1BeforeLastSecond));
             }
         }
     }
@@ -110,6 +120,8 @@ Stream spareFor (const Stream& partner) noexcept
     s.handler = partner.handler;
     s.channel = partner.channel;
     s.spare = true;
+    for (float& v : s.x)
+        v = 0.0f;
     return s;
 }
 } // namespace
@@ -183,6 +195,7 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
             Stream& left = streams[streamCount++];
             left.handler = &f;
             left.channel = f.job.stereo ? 1 : 0;
+            left.spare = false;
             f.upsampler[0].process_sample (left.x[0], left.x[1], f.job.aLeft);
             f.upsampler[0].process_sample (left.x[2], left.x[3], f.job.bLeft);
             if (f.job.stereo)
@@ -190,6 +203,7 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
                 Stream& right = streams[streamCount++];
                 right.handler = &f;
                 right.channel = 2;
+                right.spare = false;
                 f.upsampler[1].process_sample (right.x[0], right.x[1], f.job.aRight);
                 f.upsampler[1].process_sample (right.x[2], right.x[3], f.job.bRight);
             }
@@ -213,12 +227,12 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
         const __m128 all = SvfLanes::laneMask (true, true, true, true);
         const __m128 secondStage = SvfLanes::laneMask (false, false, true, true);
         for (int u = 0; u < unitCount; ++u)
-            units[u].wave (0, firstStage);
+            units[u].wave<false> (0, firstStage);
         for (int w = 1; w < 4; ++w)
             for (int u = 0; u < unitCount; ++u)
-                units[u].wave (w, all);
+                units[u].wave<true> (w, all);
         for (int u = 0; u < unitCount; ++u)
-            units[u].wave (4, secondStage);
+            units[u].wave<false> (4, secondStage);
         for (int u = 0; u < unitCount; ++u)
             units[u].store();
 

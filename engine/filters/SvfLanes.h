@@ -78,7 +78,8 @@ inline __m128 clipperGain (__m128 v, const Constants& c) noexcept
 }
 
 // One step of four lanes with inputs x; returns the low-pass outputs. Only the lanes set in
-// `commit` take their new states.
+// `commit` take their new states (every lane when allLanes is set).
+template <bool allLanes>
 inline __m128 step (Lanes& state, __m128 x, const Constants& c, __m128 commit) noexcept
 {
     const __m128 s1 = state.s1;
@@ -88,8 +89,16 @@ inline __m128 step (Lanes& state, __m128 x, const Constants& c, __m128 commit) n
     const __m128 t = _mm_div_ps (_mm_mul_ps (sigma, drive), _mm_add_ps (_mm_mul_ps (sigma, c.loopGain), c.twoG));
     const __m128 tg = _mm_mul_ps (t, c.g);
     const __m128 lp = _mm_add_ps (s2, tg);
-    state.s1 = select (commit, _mm_sub_ps (_mm_add_ps (t, t), s1), s1);
-    state.s2 = select (commit, _mm_add_ps (lp, tg), s2);
+    if (allLanes)
+    {
+        state.s1 = _mm_sub_ps (_mm_add_ps (t, t), s1);
+        state.s2 = _mm_add_ps (lp, tg);
+    }
+    else
+    {
+        state.s1 = select (commit, _mm_sub_ps (_mm_add_ps (t, t), s1), s1);
+        state.s2 = select (commit, _mm_add_ps (lp, tg), s2);
+    }
     return lp;
 }
 

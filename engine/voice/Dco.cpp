@@ -78,7 +78,8 @@ float Dco::incrementFor (float pitch) const noexcept
     return limitIncrement (vek::fastPow2 (pitch * 0.083333336f - 5.75f) * 440.0f * incrementScale);
 }
 
-float Dco::sawSection (float k) noexcept
+// Inline: under -fPIC a plain member definition would not be inlined into process().
+inline float Dco::sawSection (float k) noexcept
 {
     const float s = settings.SpecialSawVolume;
     const int shape = settings.DcoWaveSaw;
@@ -131,7 +132,7 @@ float Dco::sawSection (float k) noexcept
     }
 }
 
-void Dco::updatePulseWidth (float k) noexcept
+inline void Dco::updatePulseWidth (float k) noexcept
 {
     const bool sawShape3 = settings.DcoWaveSaw == 3;
     const BlepOsc& reference = sawShape3 ? sawPulse2 : pulse;
@@ -160,7 +161,7 @@ void Dco::updatePulseWidth (float k) noexcept
     pulseWidth = rate == 0.0f ? depth : (v * 0.5f + 0.5f) * depth;
 }
 
-float Dco::subSection (float k) noexcept
+inline float Dco::subSection (float k) noexcept
 {
     const float u = settings.DcoSubLevel * 0.75f;
     const int shape = settings.DcoWaveSub;
@@ -206,7 +207,7 @@ float Dco::subSection (float k) noexcept
     }
 }
 
-float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
+inline float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
 {
     BlepOsc& ramp = pulseRamp;
     ramp.wrapped = false;
@@ -241,7 +242,7 @@ float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
     return (ramp.phase - 1.0f) * amplitude;
 }
 
-float Dco::pulseSection (float k2) noexcept
+inline float Dco::pulseSection (float k2) noexcept
 {
     const float q = settings.SpecialPulseVolume;
     const bool sync = settings.SpecialPulseSync && subOctave.wrapped;

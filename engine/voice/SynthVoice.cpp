@@ -80,7 +80,9 @@ void SynthVoice::setSampleRate (float fs)
     dcBlocker.setSampleRate (fs);
 }
 
-const Envelope& SynthVoice::levelEnvelope() const noexcept
+// The small helpers below are inline: under -fPIC plain member definitions are not inlined into
+// the per-sample code, and every call there costs its own prologue.
+inline const Envelope& SynthVoice::levelEnvelope() const noexcept
 {
     const int mode = settings.VcaEnvMode;
     return (mode == 1 || mode == 3) ? *gateEnv : *ampEnv;
@@ -96,7 +98,7 @@ void SynthVoice::retriggerEnvelopes() noexcept
 }
 
 //==============================================================================
-float SynthVoice::tuningTableEntry (int note) const noexcept
+inline float SynthVoice::tuningTableEntry (int note) const noexcept
 {
 #if VEK_ENGINE_HAS_MICROTUNING
     return settings.microtuning.tuningTable[note];
@@ -105,7 +107,7 @@ float SynthVoice::tuningTableEntry (int note) const noexcept
 #endif
 }
 
-bool SynthVoice::mtsEnabled() const noexcept
+inline bool SynthVoice::mtsEnabled() const noexcept
 {
 #if VEK_ENGINE_HAS_MICROTUNING
     return settings.microtuning.MtsEnabled;
@@ -114,7 +116,7 @@ bool SynthVoice::mtsEnabled() const noexcept
 #endif
 }
 
-float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
+inline float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
 {
 #if VEK_ENGINE_HAS_MICROTUNING
     const auto& holder = settings.microtuning.mtsClient;
@@ -124,7 +126,7 @@ float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
     return 0.0f;
 }
 
-float SynthVoice::lfoValue() const noexcept
+inline float SynthVoice::lfoValue() const noexcept
 {
     // A settings block without the global LFO (a voice used on its own) plays it at rest.
     if (const auto* lfo = settings.lfoHandler.get())
@@ -132,7 +134,7 @@ float SynthVoice::lfoValue() const noexcept
     return 0.0f;
 }
 
-SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) noexcept
+inline SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) noexcept
 {
     Expression e;
 #ifdef VEK_VOICE_HAS_MPE
