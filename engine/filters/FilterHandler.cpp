@@ -268,12 +268,10 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
     }
 }
 
-void FilterHandler::recoverIfNotFinite (float& out) noexcept
+void FilterHandler::restart (float& out) noexcept
 {
     // A non-finite value would otherwise stay in the recursive states for good: restart the
     // whole chain and output silence for this sample.
-    if (std::isfinite (out))
-        return;
     out = 0.0f;
     filter1.resetStates();
     filter2.resetStates();

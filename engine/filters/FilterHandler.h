@@ -2,6 +2,7 @@
 #include "engine/filters/HiirOversampler.h"
 #include "engine/filters/VekSvfDiodeClipper.h"
 #include "hiir/Upsampler2xFpu.h"
+#include <cmath>
 
 // The voice filter: two diode-clipped state-variable low-pass stages in series (24 dB per
 // octave) at four times the sample rate, with the half-band stages that bring the oscillator's
@@ -50,5 +51,11 @@ public:
     HiirOversampler<4> oversampler;
 
 private:
-    void recoverIfNotFinite (float& out) noexcept;
+    // A non-finite output restarts the whole chain and gives silence for this sample.
+    inline void recoverIfNotFinite (float& out) noexcept
+    {
+        if (! std::isfinite (out))
+            restart (out);
+    }
+    void restart (float& out) noexcept;
 };

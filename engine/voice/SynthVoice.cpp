@@ -366,9 +366,11 @@ bool SynthVoice::prepareSample() noexcept
     X = saneSemitones (X);
 
     // 11. Main oscillator: two sub-samples at twice the sample rate.
+    // The oscillators' settings are read once for the main and all unison oscillators.
+    const Dco::Frame frame (settings);
     float a = 0.0f, b = 0.0f;
-    dco.process (&a, X, A, L);
-    dco.process (&b, X, A, L);
+    dco.process (&a, X, A, L, frame);
+    dco.process (&b, X, A, L, frame);
 
     // 12. Unison.
     const int unison = std::min (settings.UnisonoVoices.get(), unisonCount);
@@ -388,8 +390,8 @@ bool SynthVoice::prepareSample() noexcept
             const bool even = (j % 2) == 0;
             const float offset = even ? static_cast<float> (j + 1) * detune : -static_cast<float> (j) * detune;
             float u1 = 0.0f, u2 = 0.0f;
-            unisonDcos[j].process (&u1, X + offset, A, L);
-            unisonDcos[j].process (&u2, X + offset, A, L);
+            unisonDcos[j].process (&u1, X + offset, A, L, frame);
+            unisonDcos[j].process (&u2, X + offset, A, L, frame);
             const float leftGain = even ? nearGain : farGain;
             const float rightGain = even ? farGain : nearGain;
             aLeft += leftGain * u1;
