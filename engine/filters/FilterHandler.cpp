@@ -186,7 +186,8 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
         const int n = std::min (chunk, count - first);
         FilterHandler* const* h = handlers + first;
 
-        // Upsampling: per channel, the two sub-samples become four instants.
+        // Upsampling: per channel, the two sub-samples become four instants (first every
+        // voice's earlier sub-sample, then every later one, so independent chains sit together).
         Stream streams[2 * chunk + 1];
         int streamCount = 0;
         for (int i = 0; i < n; ++i)
@@ -197,7 +198,6 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
             left.channel = f.job.stereo ? 1 : 0;
             left.spare = false;
             f.upsampler[0].process_sample (left.x[0], left.x[1], f.job.aLeft);
-            f.upsampler[0].process_sample (left.x[2], left.x[3], f.job.bLeft);
             if (f.job.stereo)
             {
                 Stream& right = streams[streamCount++];
@@ -205,7 +205,17 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
                 right.channel = 2;
                 right.spare = false;
                 f.upsampler[1].process_sample (right.x[0], right.x[1], f.job.aRight);
-                f.upsampler[1].process_sample (right.x[2], right.x[3], f.job.bRight);
+            }
+        }
+        for (int i = 0, k = 0; i < n; ++i)
+        {
+            FilterHandler& f = *h[i];
+            f.upsampler[0].process_sample (streams[k].x[2], streams[k].x[3], f.job.bLeft);
+            ++k;
+            if (f.job.stereo)
+            {
+                f.upsampler[1].process_sample (streams[k].x[2], streams[k].x[3], f.job.bRight);
+                ++k;
             }
         }
         if (streamCount % 2 != 0)
@@ -236,30 +246,39 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
         for (int u = 0; u < unitCount; ++u)
             units[u].store();
 
-        // Downsampling to the sample rate, and the pre-gain taken out again.
+        // Downsampling to the sample rate, and the pre-gain taken out again. Each half-band
+        // stage is a chain of dependent all-pass cells; going stage by stage across the voices
+        // (rather than voice by voice) puts independent chains next to each other.
+        float twoTimes[2 * chunk][2];
         int s = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            auto& down = h[i]->oversampler;
+            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++s)
+                twoTimes[s][0] = down.fourToTwo[c].process_sample (streams[s].x);
+        }
+        s = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            auto& down = h[i]->oversampler;
+            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++s)
+                twoTimes[s][1] = down.fourToTwo[c].process_sample (streams[s].x + 2);
+        }
+        s = 0;
         for (int i = 0; i < n; ++i)
         {
             FilterHandler& f = *h[i];
             auto& down = f.oversampler;
             if (! f.job.stereo)
             {
-                const float* x = streams[s++].x;
-                const float y[2] = { down.fourToTwo[0].process_sample (x), down.fourToTwo[0].process_sample (x + 2) };
-                float z = down.twoToOne[0].process_sample (y) / (f.job.preGain * 0.1f);
+                float z = down.twoToOne[0].process_sample (twoTimes[s++]) / (f.job.preGain * 0.1f);
                 f.recoverIfNotFinite (z);
                 f.job.outLeft = z;
                 continue;
             }
-            float* l = streams[s++].x;
-            float* r = streams[s++].x;
-            HiirOversampler<4>::processDownsampleStereo2 (down.fourToTwo[0], down.fourToTwo[1], &l[0], &r[0], &l[1], &r[1]);
-            HiirOversampler<4>::processDownsampleStereo2 (down.fourToTwo[0], down.fourToTwo[1], &l[2], &r[2], &l[3], &r[3]);
-            const float leftPair[2] = { l[0], l[2] };
-            const float rightPair[2] = { r[0], r[2] };
             const float scale = 1.0f / (f.job.preGain * 0.1f);
-            float outLeft = down.twoToOne[0].process_sample (leftPair) * scale;
-            float outRight = down.twoToOne[1].process_sample (rightPair) * scale;
+            float outLeft = down.twoToOne[0].process_sample (twoTimes[s++]) * scale;
+            float outRight = down.twoToOne[1].process_sample (twoTimes[s++]) * scale;
             f.recoverIfNotFinite (outLeft);
             f.recoverIfNotFinite (outRight);
             f.job.outLeft = outLeft;
