@@ -278,13 +278,17 @@ bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* le
         for (int i = 0; i < n; ++i)
         {
             SynthVoice* voice = voices[first + i];
-            if (voice->prepareSample())
+            // prepareSample() makes the same test first; doing it here as well spares an idle
+            // voice the call.
+            if (! voice->ampEnv->isSilent() && voice->prepareSample())
             {
                 sounding[m] = voice;
                 handlers[m] = &voice->filter;
                 ++m;
             }
         }
+        if (m == 0)
+            continue;
         FilterHandler::processBatch (handlers, m);
         for (int i = 0; i < m; ++i)
             sounding[i]->finishSample (left, right);
