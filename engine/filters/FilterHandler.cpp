@@ -13,117 +13,100 @@ const double wideBandwidth = static_cast<double> (0.255f);
 
 namespace
 {
-// One filter chain's samples at four times the rate: a mono voice's, or one channel of a
-// unison voice.
+// One filter chain at four times the rate: a mono voice's, or one channel of a unison voice.
 struct Stream
 {
-    // No initialisers: the batch sets every field it reads, and arrays of these live on the
-    // stack of every sample.
     FilterHandler* handler;
     int channel; // 0 one-channel path, 1 left, 2 right
-    bool spare;  // fills the second half of a unit; computed, never stored
-    float x[4];  // upsampled inputs, then the filtered outputs
+    bool spare;  // pads a group to four lanes; computed, never stored
 };
 
 float& stateOne (VekSvfDiodeClipper& f, int channel) noexcept { return channel == 0 ? f.s1 : (channel == 1 ? f.s1Left : f.s1Right); }
 float& stateTwo (VekSvfDiodeClipper& f, int channel) noexcept { return channel == 0 ? f.s2 : (channel == 1 ? f.s2Left : f.s2Right); }
 
-// Four lanes: the first stage of streams p and q on instant w, the second stage of p and q on
-// instant w - 1. Each wave is one lane-parallel step; five waves filter the four instants.
-struct Unit
+// Four streams side by side: one vector of lanes for their first stages, one for their second.
+// In wave w the first stages take instant w (w < 4) and the second stages instant w - 1
+// (w > 0), so five waves filter the four instants and no lane ever waits on another.
+struct Group
 {
-    // Set by load(); no initialisers, as for Stream.
-    Stream* p;
-    Stream* q;
-    SvfLanes::Lanes state;
+    SvfLanes::Lanes first, second;
     SvfLanes::Constants c;
     __m128 firstGain, secondGain;
-    __m128 out;
-    __m128 s1BeforeLastFirst;  // before wave 3, the first stage's last step
-    __m128 s1BeforeLastSecond; // before wave 4, the second stage's last step
+    __m128 firstOut;           // the first stages' outputs of the previous wave
+    __m128 s1BeforeLastFirst;  // before wave 3, the first stages' last step
+    __m128 s1BeforeLastSecond; // before wave 4, the second stages' last step
 
-    void load() noexcept
+    void load (const Stream* s) noexcept
     {
-        using namespace SvfLanes;
-        VekSvfDiodeClipper& p1 = p->handler->filter1;
-        VekSvfDiodeClipper& p2 = p->handler->filter2;
-        VekSvfDiodeClipper& q1 = q->handler->filter1;
-        VekSvfDiodeClipper& q2 = q->handler->filter2;
-        state.s1 = _mm_setr_ps (stateOne (p1, p->channel), stateOne (q1, q->channel), stateOne (p2, p->channel), stateOne (q2, q->channel));
-        state.s2 = _mm_setr_ps (stateTwo (p1, p->channel), stateTwo (q1, q->channel), stateTwo (p2, p->channel), stateTwo (q2, q->channel));
+        auto lanes = [s] (auto value) {
+            return _mm_setr_ps (value (s[0]), value (s[1]), value (s[2]), value (s[3]));
+        };
+        first.s1 = lanes ([] (const Stream& x) { return stateOne (x.handler->filter1, x.channel); });
+        first.s2 = lanes ([] (const Stream& x) { return stateTwo (x.handler->filter1, x.channel); });
+        second.s1 = lanes ([] (const Stream& x) { return stateOne (x.handler->filter2, x.channel); });
+        second.s2 = lanes ([] (const Stream& x) { return stateTwo (x.handler->filter2, x.channel); });
         // The second stage runs with the first stage's copied coefficient, damping and variant.
-        auto lanes = [] (float a, float b) { return _mm_setr_ps (a, b, a, b); };
-        c.g = lanes (p1.g, q1.g);
-        c.twoG = lanes (2.0f * p1.g, 2.0f * q1.g);
-        c.loopGain = lanes (p1.loopGain, q1.loopGain);
-        c.clipScale = lanes (p1.hardClip ? 8.0f : 3.0f, q1.hardClip ? 8.0f : 3.0f);
-        c.clipFactor = lanes (p1.hardClip ? 0.8f : 0.75f, q1.hardClip ? 0.8f : 0.75f);
-        c.peakState = lanes (VekSvfDiodeClipper::clipPeakState (p1.hardClip), VekSvfDiodeClipper::clipPeakState (q1.hardClip));
-        c.peakValue = lanes (VekSvfDiodeClipper::clipPeakValue (p1.hardClip), VekSvfDiodeClipper::clipPeakValue (q1.hardClip));
+        c.g = lanes ([] (const Stream& x) { return x.handler->filter1.g; });
+        c.twoG = lanes ([] (const Stream& x) { return 2.0f * x.handler->filter1.g; });
+        c.loopGain = lanes ([] (const Stream& x) { return x.handler->filter1.loopGain; });
+        c.clipScale = lanes ([] (const Stream& x) { return x.handler->filter1.hardClip ? 8.0f : 3.0f; });
+        c.clipFactor = lanes ([] (const Stream& x) { return x.handler->filter1.hardClip ? 0.8f : 0.75f; });
+        c.peakState = lanes ([] (const Stream& x) { return VekSvfDiodeClipper::clipPeakState (x.handler->filter1.hardClip); });
+        c.peakValue = lanes ([] (const Stream& x) { return VekSvfDiodeClipper::clipPeakValue (x.handler->filter1.hardClip); });
         // The two-channel step scales its input by inputGain; the one-channel step does not.
-        auto gain = [] (const Stream& s, const VekSvfDiodeClipper& f) { return s.channel == 0 ? 1.0f : f.inputGain; };
-        firstGain = _mm_setr_ps (gain (*p, p1), gain (*q, q1), 0.0f, 0.0f);
-        secondGain = _mm_setr_ps (gain (*p, p2), gain (*q, q2), 0.0f, 0.0f);
-        out = _mm_setzero_ps();
+        firstGain = lanes ([] (const Stream& x) { return x.channel == 0 ? 1.0f : x.handler->filter1.inputGain; });
+        secondGain = lanes ([] (const Stream& x) { return x.channel == 0 ? 1.0f : x.handler->filter2.inputGain; });
     }
 
-    // Wave w: the first stage on instant w (w < 4), the second on instant w - 1 (w > 0); lanes
-    // outside `commit` keep their states (only in the first and the last wave).
-    template <bool allLanes>
-    inline void wave (int w, __m128 commit) noexcept
+    // x: the four streams' inputs of instant w (w < 4); y: where their outputs of instant
+    // w - 1 go (w > 0).
+    inline void wave (int w, const float* x, float* y) noexcept
     {
         using namespace SvfLanes;
-        const __m128 fresh = w < 4 ? _mm_setr_ps (p->x[w] * 0.1f, q->x[w] * 0.1f, 0.0f, 0.0f) : _mm_setzero_ps();
-        // Lanes never mix: a non-finite value in one voice cannot reach its neighbour.
-        const __m128 x = _mm_movelh_ps (_mm_mul_ps (fresh, firstGain), _mm_mul_ps (out, secondGain));
-        if (w == 3)
-            s1BeforeLastFirst = state.s1;
-        if (w == 4)
-            s1BeforeLastSecond = state.s1;
-        out = step<allLanes> (state, x, c, commit);
         if (w > 0)
         {
-            p->x[w - 1] = lane2 (out);
-            q->x[w - 1] = lane3 (out);
+            if (w == 4)
+                s1BeforeLastSecond = second.s1;
+            _mm_storeu_ps (y, step (second, _mm_mul_ps (firstOut, secondGain), c));
+        }
+        if (w < 4)
+        {
+            if (w == 3)
+                s1BeforeLastFirst = first.s1;
+            const __m128 input = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (x), _mm_set1_ps (0.1f)), firstGain);
+            firstOut = step (first, input, c);
         }
     }
 
-    void store() noexcept
+    void store (const Stream* s) noexcept
     {
         using namespace SvfLanes;
-        for (int i = 0; i < 2; ++i)
+        alignas (16) float v[8][4];
+        _mm_store_ps (v[0], first.s1);
+        _mm_store_ps (v[1], first.s2);
+        _mm_store_ps (v[2], second.s1);
+        _mm_store_ps (v[3], second.s2);
+        _mm_store_ps (v[4], s1BeforeLastFirst);
+        _mm_store_ps (v[5], s1BeforeLastSecond);
+        for (int i = 0; i < 4; ++i)
         {
-            Stream& s = i == 0 ? *p : *q;
-            if (s.spare)
+            if (s[i].spare)
                 continue;
-            VekSvfDiodeClipper& f1 = s.handler->filter1;
-            VekSvfDiodeClipper& f2 = s.handler->filter2;
-            const __m128 s1 = state.s1, s2 = state.s2;
-            stateOne (f1, s.channel) = i == 0 ? lane0 (s1) : lane1 (s1);
-            stateTwo (f1, s.channel) = i == 0 ? lane0 (s2) : lane1 (s2);
-            stateOne (f2, s.channel) = i == 0 ? lane2 (s1) : lane3 (s1);
-            stateTwo (f2, s.channel) = i == 0 ? lane2 (s2) : lane3 (s2);
-            if (s.channel == 0)
+            VekSvfDiodeClipper& f1 = s[i].handler->filter1;
+            VekSvfDiodeClipper& f2 = s[i].handler->filter2;
+            stateOne (f1, s[i].channel) = v[0][i];
+            stateTwo (f1, s[i].channel) = v[1][i];
+            stateOne (f2, s[i].channel) = v[2][i];
+            stateTwo (f2, s[i].channel) = v[3][i];
+            if (s[i].channel == 0)
             {
                 // Band-pass value of each stage's last one-channel step.
-                f1.bandOut = f1.bandOutAfter (i == 0 ? lane0 (s1BeforeLastFirst) : lane1 (s1BeforeLastFirst));
-                f2.bandOut = f2.bandOutAfter (i == 0 ? lane2 (s1BeforeLastSecond) : lane3 (s1BeforeLastSecond));
+                f1.bandOut = f1.bandOutAfter (v[4][i]);
+                f2.bandOut = f2.bandOutAfter (v[5][i]);
             }
         }
     }
 };
-
-// The partner of an odd stream out: the same filter's values with silence as input.
-Stream spareFor (const Stream& partner) noexcept
-{
-    Stream s;
-    s.handler = partner.handler;
-    s.channel = partner.channel;
-    s.spare = true;
-    for (float& v : s.x)
-        v = 0.0f;
-    return s;
-}
 } // namespace
 
 FilterHandler::FilterHandler()
@@ -181,104 +164,110 @@ void FilterHandler::processStereo (float aLeft, float bLeft, float aRight, float
 void FilterHandler::processBatch (FilterHandler* const handlers[], int count) noexcept
 {
     constexpr int chunk = 12;
+    constexpr int maxStreams = 2 * chunk;
     for (int first = 0; first < count; first += chunk)
     {
         const int n = std::min (chunk, count - first);
         FilterHandler* const* h = handlers + first;
 
-        // Upsampling: per channel, the two sub-samples become four instants (first every
-        // voice's earlier sub-sample, then every later one, so independent chains sit together).
-        Stream streams[2 * chunk + 1];
+        // The streams, and per instant the streams' samples side by side (inputs, then outputs).
+        Stream streams[maxStreams];
+        alignas (16) float x[4][maxStreams];
+        alignas (16) float y[4][maxStreams];
         int streamCount = 0;
         for (int i = 0; i < n; ++i)
         {
             FilterHandler& f = *h[i];
-            Stream& left = streams[streamCount++];
-            left.handler = &f;
-            left.channel = f.job.stereo ? 1 : 0;
-            left.spare = false;
-            f.upsampler[0].process_sample (left.x[0], left.x[1], f.job.aLeft);
+            streams[streamCount++] = { &f, f.job.stereo ? 1 : 0, false };
+            if (f.job.stereo)
+                streams[streamCount++] = { &f, 2, false };
+        }
+
+        // Upsampling: per channel, the two sub-samples become four instants (first every
+        // voice's earlier sub-sample, then every later one, so independent chains sit together).
+        for (int i = 0, k = 0; i < n; ++i)
+        {
+            FilterHandler& f = *h[i];
+            f.upsampler[0].process_sample (x[0][k], x[1][k], f.job.aLeft);
+            ++k;
             if (f.job.stereo)
             {
-                Stream& right = streams[streamCount++];
-                right.handler = &f;
-                right.channel = 2;
-                right.spare = false;
-                f.upsampler[1].process_sample (right.x[0], right.x[1], f.job.aRight);
+                f.upsampler[1].process_sample (x[0][k], x[1][k], f.job.aRight);
+                ++k;
             }
         }
         for (int i = 0, k = 0; i < n; ++i)
         {
             FilterHandler& f = *h[i];
-            f.upsampler[0].process_sample (streams[k].x[2], streams[k].x[3], f.job.bLeft);
+            f.upsampler[0].process_sample (x[2][k], x[3][k], f.job.bLeft);
             ++k;
             if (f.job.stereo)
             {
-                f.upsampler[1].process_sample (streams[k].x[2], streams[k].x[3], f.job.bRight);
+                f.upsampler[1].process_sample (x[2][k], x[3][k], f.job.bRight);
                 ++k;
             }
         }
-        if (streamCount % 2 != 0)
+
+        // Pad to whole groups with silent copies of the last stream.
+        const int padded = (streamCount + 3) & ~3;
+        for (int k = streamCount; k < padded; ++k)
         {
-            streams[streamCount] = spareFor (streams[streamCount - 1]);
-            ++streamCount;
+            streams[k] = streams[streamCount - 1];
+            streams[k].spare = true;
+            for (auto& instant : x)
+                instant[k] = 0.0f;
         }
 
-        // Filtering: the waves of all units interleaved, so the units' chains overlap.
-        Unit units[chunk];
-        const int unitCount = streamCount / 2;
-        for (int u = 0; u < unitCount; ++u)
-        {
-            units[u].p = &streams[2 * u];
-            units[u].q = &streams[2 * u + 1];
-            units[u].load();
-        }
-        const __m128 firstStage = SvfLanes::laneMask (true, true, false, false);
-        const __m128 all = SvfLanes::laneMask (true, true, true, true);
-        const __m128 secondStage = SvfLanes::laneMask (false, false, true, true);
-        for (int u = 0; u < unitCount; ++u)
-            units[u].wave<false> (0, firstStage);
-        for (int w = 1; w < 4; ++w)
-            for (int u = 0; u < unitCount; ++u)
-                units[u].wave<true> (w, all);
-        for (int u = 0; u < unitCount; ++u)
-            units[u].wave<false> (4, secondStage);
-        for (int u = 0; u < unitCount; ++u)
-            units[u].store();
+        // Filtering: the waves of all groups interleaved, so their chains overlap.
+        Group groups[maxStreams / 4];
+        const int groupCount = padded / 4;
+        for (int g = 0; g < groupCount; ++g)
+            groups[g].load (streams + 4 * g);
+        for (int w = 0; w < 5; ++w)
+            for (int g = 0; g < groupCount; ++g)
+                groups[g].wave (w, w < 4 ? x[w] + 4 * g : nullptr, w > 0 ? y[w - 1] + 4 * g : nullptr);
+        for (int g = 0; g < groupCount; ++g)
+            groups[g].store (streams + 4 * g);
 
         // Downsampling to the sample rate, and the pre-gain taken out again. Each half-band
         // stage is a chain of dependent all-pass cells; going stage by stage across the voices
         // (rather than voice by voice) puts independent chains next to each other.
-        float twoTimes[2 * chunk][2];
-        int s = 0;
+        float twoTimes[maxStreams][2];
+        int k = 0;
         for (int i = 0; i < n; ++i)
         {
             auto& down = h[i]->oversampler;
-            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++s)
-                twoTimes[s][0] = down.fourToTwo[c].process_sample (streams[s].x);
+            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++k)
+            {
+                const float pair[2] = { y[0][k], y[1][k] };
+                twoTimes[k][0] = down.fourToTwo[c].process_sample (pair);
+            }
         }
-        s = 0;
+        k = 0;
         for (int i = 0; i < n; ++i)
         {
             auto& down = h[i]->oversampler;
-            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++s)
-                twoTimes[s][1] = down.fourToTwo[c].process_sample (streams[s].x + 2);
+            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++k)
+            {
+                const float pair[2] = { y[2][k], y[3][k] };
+                twoTimes[k][1] = down.fourToTwo[c].process_sample (pair);
+            }
         }
-        s = 0;
+        k = 0;
         for (int i = 0; i < n; ++i)
         {
             FilterHandler& f = *h[i];
             auto& down = f.oversampler;
             if (! f.job.stereo)
             {
-                float z = down.twoToOne[0].process_sample (twoTimes[s++]) / (f.job.preGain * 0.1f);
+                float z = down.twoToOne[0].process_sample (twoTimes[k++]) / (f.job.preGain * 0.1f);
                 f.recoverIfNotFinite (z);
                 f.job.outLeft = z;
                 continue;
             }
             const float scale = 1.0f / (f.job.preGain * 0.1f);
-            float outLeft = down.twoToOne[0].process_sample (twoTimes[s++]) * scale;
-            float outRight = down.twoToOne[1].process_sample (twoTimes[s++]) * scale;
+            float outLeft = down.twoToOne[0].process_sample (twoTimes[k++]) * scale;
+            float outRight = down.twoToOne[1].process_sample (twoTimes[k++]) * scale;
             f.recoverIfNotFinite (outLeft);
             f.recoverIfNotFinite (outRight);
             f.job.outLeft = outLeft;

@@ -3,11 +3,11 @@
 
 // Four steps of the diode-clipped state-variable stage side by side, one per SSE lane.
 //
-// The voice filter's eight (mono) or sixteen (unison) steps per sample form short dependency
-// chains: a stage's next step needs its own previous one, and the second stage needs the
-// first stage's output of the same instant. Running the first stage on instant i next to the
-// second stage on instant i - 1 (and, in the two-channel path, both channels next to each
-// other) turns the chain into five lane-parallel waves per sample.
+// The voice filter's eight (mono) or sixteen (unison) steps per sample form a long dependency
+// chain: a stage's next step needs its own previous one, and the second stage needs the first
+// stage's output of the same instant. FilterHandler::processBatch puts the same stage of four
+// filter chains (voices or channels) into the four lanes and runs the first stages on instant
+// i next to the second stages on instant i - 1, so the chains of many voices overlap.
 //
 // Every lane performs exactly the single-precision operations of the scalar step in
 // VekSvfDiodeClipper, in the same order, so the results are the same bit for bit.
@@ -77,10 +77,8 @@ inline __m128 clipperGain (__m128 v, const Constants& c) noexcept
     return select (atZero, _mm_set1_ps (1.0f), gain);
 }
 
-// One step of four lanes with inputs x; returns the low-pass outputs. Only the lanes set in
-// `commit` take their new states (every lane when allLanes is set).
-template <bool allLanes>
-inline __m128 step (Lanes& state, __m128 x, const Constants& c, __m128 commit) noexcept
+// One step of four lanes with inputs x; returns the low-pass outputs.
+inline __m128 step (Lanes& state, __m128 x, const Constants& c) noexcept
 {
     const __m128 s1 = state.s1;
     const __m128 s2 = state.s2;
@@ -89,26 +87,8 @@ inline __m128 step (Lanes& state, __m128 x, const Constants& c, __m128 commit) n
     const __m128 t = _mm_div_ps (_mm_mul_ps (sigma, drive), _mm_add_ps (_mm_mul_ps (sigma, c.loopGain), c.twoG));
     const __m128 tg = _mm_mul_ps (t, c.g);
     const __m128 lp = _mm_add_ps (s2, tg);
-    if (allLanes)
-    {
-        state.s1 = _mm_sub_ps (_mm_add_ps (t, t), s1);
-        state.s2 = _mm_add_ps (lp, tg);
-    }
-    else
-    {
-        state.s1 = select (commit, _mm_sub_ps (_mm_add_ps (t, t), s1), s1);
-        state.s2 = select (commit, _mm_add_ps (lp, tg), s2);
-    }
+    state.s1 = _mm_sub_ps (_mm_add_ps (t, t), s1);
+    state.s2 = _mm_add_ps (lp, tg);
     return lp;
 }
-
-inline __m128 laneMask (bool l0, bool l1, bool l2, bool l3) noexcept
-{
-    return _mm_castsi128_ps (_mm_setr_epi32 (l0 ? -1 : 0, l1 ? -1 : 0, l2 ? -1 : 0, l3 ? -1 : 0));
-}
-
-inline float lane0 (__m128 v) noexcept { return _mm_cvtss_f32 (v); }
-inline float lane1 (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
-inline float lane2 (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
-inline float lane3 (__m128 v) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); }
 } // namespace SvfLanes
