@@ -9,10 +9,7 @@ namespace
 // Transition bandwidths as the designer gets them: the single-precision values widened.
 const double narrowBandwidth = static_cast<double> (0.01f);
 const double wideBandwidth = static_cast<double> (0.255f);
-} // namespace
 
-namespace
-{
 // One filter chain at four times the rate: a mono voice's, or one channel of a unison voice.
 struct Stream
 {

@@ -43,12 +43,11 @@ public:
     };
     static void processBatch (FilterHandler* const handlers[], int count) noexcept;
 
-    Job job;
-
     VekSvfDiodeClipper filter1;
     VekSvfDiodeClipper filter2;
     hiir::Upsampler2xFpu<4> upsampler[2];
     HiirOversampler<4> oversampler;
+    Job job;
 
 private:
     // A non-finite output restarts the whole chain and gives silence for this sample.
