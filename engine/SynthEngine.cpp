@@ -471,10 +471,7 @@ void SynthEngine::stepArpeggiator() noexcept
 
 void SynthEngine::renderVoices (float& left, float& right) noexcept
 {
-    bool anyActive = false;
-    for (auto& voice : voiceManager->voices)
-        anyActive = voice->process (&left, &right, false) || anyActive;
-    voiceManager->anyVoiceActive = anyActive;
+    voiceManager->renderVoices (left, right);
 }
 
 void SynthEngine::highPassOrBassBoost (float& left, float& right) noexcept

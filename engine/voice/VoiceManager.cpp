@@ -17,3 +17,12 @@ bool isVoiceSilent (const SynthVoice& voice) noexcept
     const auto& levelEnvelope = (vcaMode == 1 || vcaMode == 3) ? *voice.gateEnv : *voice.ampEnv;
     return levelEnvelope.isSilent();
 }
+
+bool VoiceManager::renderVoices (float& left, float& right) noexcept
+{
+    SynthVoice* all[maxVoices];
+    for (int i = 0; i < maxVoices; ++i)
+        all[i] = voices[(size_t) i].get();
+    anyVoiceActive = SynthVoice::processVoices (all, maxVoices, &left, &right);
+    return anyVoiceActive;
+}

@@ -351,4 +351,9 @@ class VoiceManager final : public BasicVoiceManager<SynthVoice>
 public:
     using BasicVoiceManager<SynthVoice>::BasicVoiceManager;
     using BasicVoiceManager<SynthVoice>::setNoteOn;
+
+    // One sample of every voice, added to left and right: the same as calling each voice's
+    // process() in turn, but with the filters of the sounding voices run side by side, which
+    // is much faster. Sets and returns anyVoiceActive.
+    bool renderVoices (float& left, float& right) noexcept;
 };
