@@ -498,3 +498,15 @@ TEST_F (BrowserTest, RescanLeavesFilesOutsideTheRootAndLoopingLinksAlone)
     EXPECT_FALSE (browser->isInsidePresetRoot (tree.root.getParentDirectory().getChildFile ("x.vekvornex")));
     EXPECT_TRUE (browser->isInsidePresetRoot (tree.root.getChildFile ("Bank/Tag/A.vekvornex")));
 }
+
+TEST_F (BrowserTest, AParentWithoutSizeYetGivesAnEmptyWindowThatLaysOutLater)
+{
+    parent.setSize (0, 0);
+    makeBrowser();
+    EXPECT_TRUE (browser->getBounds().isEmpty());
+    paneltest::render (parent); // nothing to draw, no failure
+    parent.setSize (1370, 940);
+    browser->resized();
+    EXPECT_EQ (browser->getBounds(), parent.getLocalBounds());
+    EXPECT_GT (browser->presetList->getWidth(), 0);
+}
