@@ -1,5 +1,7 @@
 #include "browser/PresetInfoComponent.h"
 
+#include <cmath>
+
 PresetInfoComponent::PresetInfoComponent (VekPresetListBox& presetList, const juce::Font& panelFont, float initialScale,
                                           juce::Button& save, juce::Component&)
     : list (presetList),
@@ -42,7 +44,8 @@ PresetInfoComponent::PresetInfoComponent (VekPresetListBox& presetList, const ju
     // The save icon is momentary: the browser saves in its listener on the press, then this
     // click action dims the icon.
     saveButton.onClick = [this] {
-        if (saveButton.getToggleState() && saveButton.getAlpha() != dimmedOpacity)
+        // JUCE keeps a component's opacity in eight bits, so 0.5 reads back as 128/255.
+        if (saveButton.getToggleState() && std::abs (saveButton.getAlpha() - dimmedOpacity) > 0.01f)
             saveButton.setAlpha (dimmedOpacity);
     };
 }

@@ -12,6 +12,8 @@
 #include "core/VekProperties.h"
 #include "engine/SynthEngine.h"
 #include "editor/VekComponent.h"
+#include "engine/SynthEngine.h"
+#include "engine/voice/VoiceManager.h"
 
 namespace
 {
@@ -71,15 +73,19 @@ VekCore::VekCore()
     // MPE processor: legacy mode (MPE off), no note target or switch callback yet.
     mpeProcessor = new VekMpeProcessor();
 
-    // The engine is created here, once it is merged in.
+    // Engine: built at 44100 Hz, listening to every parameter of both trees and holding every
+    // current value.
+    synthEngine = std::make_unique<SynthEngine> (*params, *this, sysexHandler);
+    synthEngine->initialize (*midiProcessor);
 
-    // Wiring: the engine's settings block gets the MPE records, the MPE processor the switch
-    // callback and the engine as note target.
-    if (synthEngine != nullptr)
-        if (auto* settings = synthEngine->getParamHelper())
-            settings->mpeProcessor = mpeProcessor;
+    // Wiring: the engine's settings block gets the MPE records, program changes select presets
+    // through the engine, the MPE processor gets the switch callback, and notes go to the engine.
+    if (auto* settings = synthEngine->getParamHelper())
+        settings->mpeProcessor = mpeProcessor;
+    midiProcessor->programSelector = synthEngine.get();
     mpeProcessor->switchCallback = [this] (bool on) { setMpeEnabledFromSwitch (on); };
-    mpeProcessor->noteTarget = synthEngine;
+    mpeProcessor->noteTarget = synthEngine.get();
+    noteSink = synthEngine.get();
 
     params->addListener (vek::paramMpeEnabled, mpeProcessor);
     params->addListener (vek::paramBenderRange, mpeProcessor);
@@ -104,11 +110,12 @@ VekCore::~VekCore()
     }
 
     // Release order: settings store, MIDI queue, engine, MPE processor, system-exclusive
-    // handler, keyboard state, parameter set. The services not yet wired in are null; the
+    // handler, keyboard state, parameter set. The MIDI services not yet built are null; the
     // keyboard state and the parameter set follow as members (declared in that order).
     properties.reset();
     midiProcessor.reset();
-    // The engine is released here, between the MIDI queue and the MPE processor, once it is created.
+    noteSink = nullptr;
+    synthEngine.reset();
     params->removeListeners (mpeProcessor);
     delete mpeProcessor;
     mpeProcessor = nullptr;
@@ -145,13 +152,14 @@ const juce::String VekCore::getName() const { return "VEK-Vorn"; }
 
 void VekCore::prepareToPlay (double, int)
 {
-    // The rate is taken by the next block. Here only the engine's pitch wheel is centred,
-    // once the engine is wired in.
+    // The rate is taken by the next block; here only the engine's pitch wheel is centred.
+    synthEngine->getParamHelper()->PitchWheel = 0.0f;
 }
 
 void VekCore::releaseResources()
 {
-    // The engine's all-notes-off reset (voices and arpeggiator), once the engine is wired in.
+    // The same reset as all-notes-off: every voice now, and the arpeggiator's keys.
+    synthEngine->allNotesOff();
 }
 
 double VekCore::getTailLengthSeconds() const { return 0.0; }
@@ -319,12 +327,11 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     {
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
-        juce::ignoreUnused (left, right);
+        auto& engine = *synthEngine;
         for (int i = 0; i < numSamples; ++i)
         {
             processMidiPerSample (i);
-            // The engine renders sample i into left[i] and right[i] once it is wired in;
-            // until then the cleared buffer stays silent.
+            engine.process (left + i, right + i);
         }
     }
 
@@ -344,7 +351,7 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 void VekCore::updateSampleRate (float newRate)
 {
     sampleRate = newRate;
-    // The engine is re-tuned to newRate here once it is wired in.
+    synthEngine->setSampleRate (newRate);
     mpeProcessor->setSampleRate (newRate);
 }
 
@@ -361,20 +368,30 @@ void VekCore::updateHostTempo()
     const auto hostTempo = position->getBpm();
     const double tempo = hostTempo.hasValue() ? *hostTempo : tempoWithoutHostTempo;
 
+    auto& engine = *synthEngine;
+
     if (! position->getIsPlaying())
     {
         if (hostTempo.hasValue() && *hostTempo == (double) hostBpm)
             return;
         hostBpm = (float) tempo;
-        // Delay, global LFO, the engine's host tempo and the arpeggiator clock take the tempo
-        // here (each when its own differs) once the engine is wired in.
+        // Delay, global LFO, the settings block and the arpeggiator clock, each when its own
+        // tempo differs.
+        engine.followHostTempo (hostBpm);
         return;
     }
 
+    // While playing, tempo changes reach every receiver too (the delay and the settings block
+    // included), so a tempo-synced delay follows a tempo ramp in the arrangement.
+    const bool tempoChanged = (float) tempo != hostBpm;
     hostBpm = (float) tempo;
-    // While playing: the global LFO (and its host-synced phase), the arpeggiator clock (host
-    // sync phase or rate), and - so that tempo changes during playback are followed - the
-    // delay and the engine's host tempo take the tempo here once the engine is wired in.
+    if (tempoChanged)
+        engine.followHostTempo (hostBpm);
+
+    const auto quarters = position->getPpqPosition();
+    const auto signature = position->getTimeSignature();
+    const bool signatureValid = signature.hasValue() && signature->numerator > 0 && signature->denominator > 0;
+    engine.followHostPosition (tempo, quarters.hasValue() ? *quarters : 0.0, signatureValid);
 }
 
 //==============================================================================
@@ -410,7 +427,7 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
 
     if (m.isControllerOfType (controllerAllNotesOff))
     {
-        // Engine: every voice reset at once and the arpeggiator's notes forgotten (wired in with the engine).
+        synthEngine->allNotesOff();
     }
     else if (m.isControllerOfType (controllerHold))
     {
@@ -428,7 +445,8 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isAftertouch())
     {
-        // MPE off: engine polyphonic pressure for the note (wired in with the engine).
+        if (! mpeOn)
+            synthEngine->setAftertouchValue (m.getNoteNumber(), 0, (float) m.getAfterTouchValue() * levelPerStep);
     }
     else if (m.isProgramChange())
     {
@@ -436,7 +454,8 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isChannelPressure())
     {
-        // MPE off: the voice manager's channel pressure (wired in with the engine).
+        if (! mpeOn)
+            synthEngine->getVoiceManager()->setChannelPressureValue (m.getChannel(), (float) m.getChannelPressureValue() * levelPerStep);
     }
     else if (m.isPitchWheel())
     {

@@ -359,7 +359,6 @@ void VekScalableComponent::updateTuningStatus()
 {
     bool mtsOn = false, master = false;
     juce::String scaleName, tuningName;
-#if VEK_ENGINE_HAS_MICROTUNING
     if (auto* settings = settingsBlockOf (processor))
     {
         const auto& tuning = settings->microtuning;
@@ -370,7 +369,6 @@ void VekScalableComponent::updateTuningStatus()
         // The name is written on other threads; the shared text hands over a whole copy.
         tuningName = tuning.getTuningName();
     }
-#endif
     tuningStatusLabel.setText (makeTuningStatusText (mtsOn, master, scaleName, tuningName), juce::dontSendNotification);
 }
 

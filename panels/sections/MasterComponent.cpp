@@ -130,10 +130,24 @@ void MasterComponent::onLoadClicked()
 
 void MasterComponent::handleNoteOn (juce::MidiKeyboardState*, int, int midiNoteNumber, float)
 {
-    // The settings block stores the note only while fewer than six are recorded.
-    if (recordArmed.load (std::memory_order_acquire))
-        if (auto* memory = chordMemory())
-            memory->recordChordNote (midiNoteNumber);
+    if (! recordArmed.load (std::memory_order_acquire) || midiNoteNumber < 0 || midiNoteNumber > 127)
+        return;
+    auto* memory = chordMemory();
+    if (memory == nullptr)
+        return;
+
+    // Recording follows the REC button, not the engine's recording flag: RESET clears that flag
+    // but leaves REC on, and the notes played next are recorded from the first slot and heard
+    // as a chord at once. The slot is claimed by raising the count with a compare-and-swap, so
+    // host notes (audio thread) and on-screen keys (message thread) arriving together take
+    // different slots, and none is taken past the sixth.
+    int slot = memory->chordRecordCount.load();
+    do
+    {
+        if (slot < 0 || slot >= ParamHelper::chordSize)
+            return;
+    } while (! memory->chordRecordCount.compare_exchange_weak (slot, slot + 1));
+    memory->chordNotes[slot] = midiNoteNumber;
 }
 
 juce::String MasterComponent::getChordStatus() const

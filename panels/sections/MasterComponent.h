@@ -23,7 +23,8 @@ class ParamHelper;
 // changes through its chord operations. While "REC" is on, every note-on that passes the
 // processor's keyboard state is recorded - host notes on the audio thread, on-screen notes on
 // the message thread - so the panel keeps the button's state in an atomic flag that the note
-// handler reads, and the settings block bounds the count, so a seventh note is never stored.
+// handler reads, and each note claims its slot by a compare-and-swap on the settings block's
+// atomic count, so a seventh note is never stored.
 class MasterComponent : public juce::Component, public juce::MidiKeyboardState::Listener, private juce::Timer
 {
 public:

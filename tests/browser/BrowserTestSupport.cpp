@@ -66,7 +66,11 @@ bool scanAll (VekPresetListBox& list, const juce::File& root)
     files.sort (comparator);
     list.loadFinished = false;
     list.loadList (files);
-    return waitForScan (list);
+    if (! waitForScan (list))
+        return false;
+    // The browser's timer refreshes the table after a scan; do the same here.
+    list.table.updateContent();
+    return true;
 }
 
 juce::MouseEvent mouseEvent (juce::Component* component)

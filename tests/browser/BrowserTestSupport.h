@@ -4,6 +4,15 @@
 #include "browser/VekPresetListBox.h"
 #include "core/IVekProcessorInterface.h"
 
+namespace juce
+{
+// Readable failure messages for string lists.
+inline void PrintTo (const StringArray& strings, std::ostream* os)
+{
+    *os << "{" << strings.joinIntoString (" | ").toStdString() << "}";
+}
+} // namespace juce
+
 // Shared fixtures of the browser tests: a small preset tree of its own under the temporary
 // HOME, preset documents with chosen meta attributes, and waiting for a catalogue scan.
 namespace browsertest

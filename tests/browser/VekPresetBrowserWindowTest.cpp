@@ -58,7 +58,6 @@ TEST (VekPresetBrowserWindow, OpensScansDrawsAndClosesOnTheDesktop)
 
     juce::Component editor;
     editor.setSize (1370, 940);
-    editor.setOpaque (true);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
 

@@ -28,30 +28,16 @@ protected:
 
     std::unique_ptr<VekCore> core;
 };
-// Gives the processor an engine for the test's duration when it has none of its own, so the
-// parts of the front panel that live on the engine (meter, calibration, MIDI output, tuning
-// status) can be opened. Must be destroyed before the processor.
+// The processor's engine, for the parts of the front panel that live on it (meter,
+// calibration, MIDI output, tuning status).
 class AttachedEngine
 {
 public:
-    explicit AttachedEngine (VekCore& c) : core (c)
-    {
-        if (core.synthEngine != nullptr)
-            return;
-        own = std::make_unique<SynthEngine> (core.getParams(), core, core.sysexHandler);
-        own->initialize();
-        core.synthEngine = own.get();
-    }
-    ~AttachedEngine()
-    {
-        if (own != nullptr)
-            core.synthEngine = nullptr;
-    }
+    explicit AttachedEngine (VekCore& c) : core (c) {}
     SynthEngine& operator*() { return *core.synthEngine; }
-    SynthEngine* operator->() { return core.synthEngine; }
+    SynthEngine* operator->() { return core.synthEngine.get(); }
 
 private:
     VekCore& core;
-    std::unique_ptr<SynthEngine> own;
 };
 } // namespace editortest

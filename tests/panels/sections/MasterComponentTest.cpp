@@ -18,13 +18,7 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        if (core->synthEngine == nullptr)
-        {
-            // A processor without its engine wired in: give it one for the chord memory.
-            ownEngine = std::make_unique<SynthEngine> (core->getParams(), *core, nullptr);
-            ownEngine->initialize();
-            core->synthEngine = ownEngine.get();
-        }
+        ASSERT_NE (core->synthEngine, nullptr);
         memory = core->synthEngine->getParamHelper();
         master = std::make_unique<MasterComponent> (*core, *display);
         master->setBounds (848, 338, 506, 240);
@@ -33,11 +27,6 @@ protected:
     void TearDown() override
     {
         master.reset();
-        if (ownEngine != nullptr)
-        {
-            core->synthEngine = nullptr;
-            ownEngine.reset();
-        }
         CoreFixture::TearDown();
     }
 
@@ -58,7 +47,6 @@ protected:
         return v;
     }
 
-    std::unique_ptr<SynthEngine> ownEngine;
     ParamHelper* memory = nullptr;
     std::unique_ptr<MasterComponent> master;
 };

@@ -221,3 +221,30 @@ TEST_F (KeyboardStrip, BlackKeyShadowIsRenderedOncePerKeySize)
     EXPECT_NE (resized.getPixelData(), first.getPixelData());
     EXPECT_NE (resized.getHeight(), first.getHeight());
 }
+
+TEST_F (KeyboardStrip, AKeyClickedOnScreenSoundsInTheNextBlocks)
+{
+    strip->timerCallback();
+    core->setPlayConfigDetails (0, 2, 44100.0, 512);
+    core->prepareToPlay (44100.0, 512);
+    auto render = [this] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            midi.clear();
+            core->processBlock (buffer, midi);
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
+        }
+        return peak;
+    };
+    ASSERT_EQ (render(), 0.0f);
+
+    paneltest::Mouse mouse (*strip);
+    mouse.down (whiteKeyPoint (strip->midiKeyboard, 60));
+    EXPECT_GT (render(), 1.0e-3f);
+    mouse.up (whiteKeyPoint (strip->midiKeyboard, 60));
+    core->releaseResources();
+}
