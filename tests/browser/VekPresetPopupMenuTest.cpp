@@ -407,7 +407,7 @@ TEST_F (PresetMenuTest, SysexFileImportAppliesTonesSavesThemAndClearsTheChord)
     // The chord memory is emptied before the import.
     for (int i = 0; i < ParamHelper::chordSize; ++i)
         EXPECT_EQ (engineSettings().chordNotes[i].get(), -1);
-    EXPECT_EQ (engineSettings().chordRecordCount.get(), 0);
+    EXPECT_EQ (engineSettings().chordRecordCount.load(), 0);
     // The last tone is the current sound; both were written as preset files.
     EXPECT_EQ (core->getProgramNameInternal(), "PAD");
     const auto saved = presetFolder.findChildFiles (juce::File::findFiles, true, "*.vekvornex");
