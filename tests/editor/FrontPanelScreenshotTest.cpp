@@ -64,6 +64,12 @@ TEST_F (EditorTest, FrontPanelOpensWithAllPanelsAndLooksRight)
     ASSERT_NE (view.getMidiSelector(), nullptr);
     EXPECT_TRUE (view.getMidiSelector()->isShowing());
 
+    // Other tests share the virtual display and its pointer: park the pointer outside the
+    // window so no key is drawn in its hover colour.
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (
+        editor.getScreenBounds().getBottomRight().toFloat() + juce::Point<float> (50.0f, 50.0f));
+    paneltest::dispatchPendingMessages();
+
     view.timerCallback(); // status line and meter as on the first tick
     auto image = paneltest::render (view);
     const juce::File png ("/tmp/vek_frontpanel.png");
