@@ -1,14 +1,17 @@
 // Offline benchmark of the sound engine: drives SynthEngine directly at 48 kHz on one thread
-// and prints the real-time factor (seconds of audio per second of thread CPU time) of three
-// scenarios, and the worst 128-sample block's CPU time as a share of the block's duration.
+// and prints the real-time factor (seconds of audio per second of thread CPU time) of four
+// scenarios, the worst 128-sample block's CPU time as a share of the block's duration, the
+// output peak and the number of voices still sounding at the end (so a scenario whose notes
+// were cut off or have died away shows up at once).
 //
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
-//   ninja -C build-release vek_bench && build-release/bench/vek_bench [seconds] [a|b|c]
+//   ninja -C build-release vek_bench && build-release/bench/vek_bench [seconds] [a|b|c|d]
 #include "core/AudioProcessorDummy.h"
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
 #include "engine/SynthEngine.h"
+#include "engine/voice/VoiceManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -61,6 +64,7 @@ struct Result
     double realTimeFactor;
     double worstBlockShare;
     double peak;
+    int soundingVoices;
 };
 
 Result run (const Scenario& scenario, double seconds)
@@ -85,7 +89,8 @@ Result run (const Scenario& scenario, double seconds)
         set (id, value);
     for (auto [id, value] : scenario.settings)
         set (id, value);
-    // A changed voice count resets the pool at the next sample: let that happen first.
+    // A changed voice count resets the pool at the next sample, which would cut notes started
+    // before it: let that happen first.
     float left = 0.0f, right = 0.0f;
     engine.process (&left, &right);
     for (int note : scenario.notes)
@@ -121,7 +126,10 @@ Result run (const Scenario& scenario, double seconds)
         renderBlock();
         worst = std::max (worst, threadSeconds() - blockStart);
     }
-    return { (blocks * blockDuration) / std::max (used, 1e-9), worst / blockDuration, peak };
+    int sounding = 0;
+    for (const auto& voice : engine.getVoiceManager()->voices)
+        sounding += isVoiceSilent (*voice) ? 0 : 1;
+    return { (blocks * blockDuration) / std::max (used, 1e-9), worst / blockDuration, peak, sounding };
 }
 } // namespace
 
@@ -136,32 +144,48 @@ int main (int argc, char** argv)
     const char only = argc > 2 ? argv[2][0] : 0;
     const std::vector<int> spreadChord { 36, 43, 48, 52, 55, 60, 64, 67, 71, 74, 79, 84 };
 
+    // Saw, pulse with width modulation, sub, noise, special pulse detuned and synced, unison 6,
+    // resonance 0.7, LFO and envelope on the cutoff.
+    const Settings heavyPatch { { vek::paramDcoWaveSaw, 1.0f },
+                                { vek::paramDcoWavePulse, 3.0f },
+                                { vek::paramDcoPwmDepth, 0.6f },
+                                { vek::paramDcoPwmRate, 0.5f },
+                                { vek::paramDcoWaveSub, 1.0f },
+                                { vek::paramDcoSubLevel, 2.0f },
+                                { vek::paramNoise, 1.0f },
+                                { vek::paramSpecialPulseVolume, 1.0f },
+                                { vek::paramSpecialSawVolume, 1.0f },
+                                { vek::paramSpecialPulseTune, 0.37f },
+                                { vek::paramSpecialPulseFineTune, 0.2f },
+                                { vek::paramSpecialPulseSync, 1.0f },
+                                { vek::paramUnisonoVoices, 1.0f },
+                                { vek::paramUnisonoDetune, 0.3f },
+                                { vek::paramUnisonoSpread, 0.7f },
+                                { vek::paramVcfResonance, 0.7f },
+                                { vek::paramVcfLfoMod, 0.6f },
+                                { vek::paramVcfEnvMod, 0.6f },
+                                { vek::paramLfoRate, 0.5f } };
+    // The same with every stage of the master chain working: bass boost (high-pass mode 0),
+    // DC offset remover, chorus, bell equaliser, delay and reverb. The arpeggiator stays off:
+    // it would play one chord note at a time instead of twelve.
+    Settings withGlobalStages = heavyPatch;
+    for (auto setting : Settings { { vek::paramHpfCutoff, 0.0f },
+                                   { vek::paramNoDcOffset, 0.0f },
+                                   { vek::paramDcoChorusSwitch, 1.0f },
+                                   { vek::paramChorusRate, 0.5f },
+                                   { vek::paramEqBellGain, 6.0f },
+                                   { vek::paramDelayDryWet, 0.4f },
+                                   { vek::paramDelayFeedback, 0.5f },
+                                   { vek::paramReverbDryWet, 0.4f } })
+        withGlobalStages.push_back (setting);
+
     const Scenario scenarios[] = {
         { "(a) 12 voices, spread chord, unison off, effects off",
           { { vek::paramDcoWaveSaw, 1.0f }, { vek::paramUnisonoVoices, 0.0f }, { vek::paramVcfResonance, 0.3f } },
           spreadChord, 15.0 },
-        { "(b) heavy patch, 12 voices",
-          { { vek::paramDcoWaveSaw, 1.0f },
-            { vek::paramDcoWavePulse, 1.0f },
-            { vek::paramDcoPwmDepth, 0.6f },
-            { vek::paramDcoPwmRate, 0.5f },
-            { vek::paramDcoWaveSub, 1.0f },
-            { vek::paramDcoSubLevel, 2.0f },
-            { vek::paramNoise, 1.0f },
-            { vek::paramSpecialPulseVolume, 1.0f },
-            { vek::paramSpecialSawVolume, 1.0f },
-            { vek::paramSpecialPulseTune, 0.37f },
-            { vek::paramSpecialPulseFineTune, 0.2f },
-            { vek::paramSpecialPulseSync, 1.0f },
-            { vek::paramUnisonoVoices, 1.0f },
-            { vek::paramUnisonoDetune, 0.3f },
-            { vek::paramUnisonoSpread, 0.7f },
-            { vek::paramVcfResonance, 0.7f },
-            { vek::paramVcfLfoMod, 0.6f },
-            { vek::paramVcfEnvMod, 0.6f },
-            { vek::paramLfoRate, 0.5f } },
-          spreadChord, 4.0 },
+        { "(b) heavy patch, 12 voices", heavyPatch, spreadChord, 4.0 },
         { "(c) all voices idle", {}, {}, 200.0 },
+        { "(d) heavy patch, every global stage on", withGlobalStages, spreadChord, 0.0 },
     };
 
     std::printf ("VEK-Vorn engine benchmark: %.0f Hz, %d-sample blocks, %.0f s per scenario, one thread\n",
@@ -174,8 +198,11 @@ int main (int argc, char** argv)
         const Result r = run (s, seconds);
         const bool met = r.realTimeFactor >= s.target;
         allMet = allMet && met;
-        std::printf ("%-55s  %8.1fx real time (target %5.0fx %s)  worst block %5.1f%% of its duration  peak %.3f\n",
-                     s.name, r.realTimeFactor, s.target, met ? "met" : "MISSED", 100.0 * r.worstBlockShare, r.peak);
+        char target[32] = "no target";
+        if (s.target > 0.0)
+            std::snprintf (target, sizeof (target), "target %4.0fx %s", s.target, met ? "met" : "MISSED");
+        std::printf ("%-45s %7.1fx real time (%s)  worst block %5.1f%% of its duration  peak %.3f  sounding %d\n",
+                     s.name, r.realTimeFactor, target, 100.0 * r.worstBlockShare, r.peak, r.soundingVoices);
     }
     return allMet ? 0 : 1;
 }

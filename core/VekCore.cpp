@@ -5,9 +5,15 @@
 
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "core/SysexHandler.h"
+#include "core/VekDirectMidiOutput.h"
 #include "core/VekMidiProcessorBase.h"
+#include "core/VekMpeProcessor.h"
 #include "core/VekProperties.h"
+#include "engine/SynthEngine.h"
 #include "editor/VekComponent.h"
+#include "engine/SynthEngine.h"
+#include "engine/voice/VoiceManager.h"
 
 namespace
 {
@@ -61,8 +67,32 @@ VekCore::VekCore()
     // MIDI parameter queue; its 20 ms drain timer starts here.
     midiProcessor = std::make_unique<VekMidiProcessorBase> (*params);
 
-    // System-exclusive handler, MPE processor, engine, their wiring and the MIDI output device
-    // are created here, in that order, once those services are merged in.
+    // System-exclusive import and the outgoing queue.
+    sysexHandler = new SysexHandler (params.get(), midiProcessor.get(), this, properties.get());
+
+    // MPE processor: legacy mode (MPE off), no note target or switch callback yet.
+    mpeProcessor = new VekMpeProcessor();
+
+    // Engine: built at 44100 Hz, listening to every parameter of both trees and holding every
+    // current value.
+    synthEngine = std::make_unique<SynthEngine> (*params, *this, sysexHandler);
+    synthEngine->initialize (*midiProcessor);
+
+    // Wiring: the engine's settings block gets the MPE records, program changes select presets
+    // through the engine, the MPE processor gets the switch callback, and notes go to the engine.
+    if (auto* settings = synthEngine->getParamHelper())
+        settings->mpeProcessor = mpeProcessor;
+    midiProcessor->programSelector = synthEngine.get();
+    mpeProcessor->switchCallback = [this] (bool on) { setMpeEnabledFromSwitch (on); };
+    mpeProcessor->noteTarget = synthEngine.get();
+    noteSink = synthEngine.get();
+
+    params->addListener (vek::paramMpeEnabled, mpeProcessor);
+    params->addListener (vek::paramBenderRange, mpeProcessor);
+
+    // MIDI output device named in the settings (the empty text when there is none).
+    if (auto* output = midiOutput())
+        output->selectDevice (properties->getProperty (vek::midiDeviceNameProperty, {}));
 
     loadStartupPreset();
 
@@ -71,9 +101,8 @@ VekCore::VekCore()
 
 VekCore::~VekCore()
 {
-    // The MIDI output device's name survives a restart. The output device is not wired in yet,
-    // so it has no name, which is stored as "Plug-in Out".
-    const juce::String deviceName;
+    // The MIDI output device's name survives a restart; "Plug-in Out" when none was chosen.
+    const juce::String deviceName = midiOutput() != nullptr ? midiOutput()->getSelectedName() : juce::String();
     if (auto* settings = properties->getUserSettings())
     {
         settings->setValue (vek::midiDeviceNameProperty, deviceName.isEmpty() ? juce::String ("Plug-in Out") : deviceName);
@@ -81,10 +110,24 @@ VekCore::~VekCore()
     }
 
     // Release order: settings store, MIDI queue, engine, MPE processor, system-exclusive
-    // handler, keyboard state, parameter set. The services not yet wired in are null; the
+    // handler, keyboard state, parameter set. The MIDI services not yet built are null; the
     // keyboard state and the parameter set follow as members (declared in that order).
     properties.reset();
     midiProcessor.reset();
+    noteSink = nullptr;
+    synthEngine.reset();
+    params->removeListeners (mpeProcessor);
+    delete mpeProcessor;
+    mpeProcessor = nullptr;
+    delete sysexHandler;
+    sysexHandler = nullptr;
+}
+
+VekDirectMidiOutput* VekCore::midiOutput() noexcept
+{
+    if (synthEngine == nullptr || synthEngine->getParamHelper() == nullptr)
+        return nullptr;
+    return synthEngine->getParamHelper()->midiOutput.get();
 }
 
 void VekCore::loadStartupPreset()
@@ -109,13 +152,14 @@ const juce::String VekCore::getName() const { return "VEK-Vorn"; }
 
 void VekCore::prepareToPlay (double, int)
 {
-    // The rate is taken by the next block. Here only the engine's pitch wheel is centred,
-    // once the engine is wired in.
+    // The rate is taken by the next block; here only the engine's pitch wheel is centred.
+    synthEngine->getParamHelper()->PitchWheel = 0.0f;
 }
 
 void VekCore::releaseResources()
 {
-    // The engine's all-notes-off reset (voices and arpeggiator), once the engine is wired in.
+    // The same reset as all-notes-off: every voice now, and the arpeggiator's keys.
+    synthEngine->allNotesOff();
 }
 
 double VekCore::getTailLengthSeconds() const { return 0.0; }
@@ -215,8 +259,14 @@ void VekCore::handleDirectEvent (const clap_event_header* event, int)
     if (expression.target == MpeExpression::Target::none)
         return;
 
-    // The decoded expression goes to the MPE processor (note pitch bend, timbre or pressure of
-    // expression.key) once the MPE service is wired in; until then MPE is off and it is dropped.
+    // The MPE processor acts on these only while MPE is on.
+    switch (expression.target)
+    {
+        case MpeExpression::Target::notePitchbend: mpeProcessor->setMpeNotePitchbend (expression.key, expression.value); break;
+        case MpeExpression::Target::timbre:        mpeProcessor->setMpeTimbre (expression.key, expression.value); break;
+        case MpeExpression::Target::pressure:      mpeProcessor->setMpePressure (expression.key, expression.value); break;
+        case MpeExpression::Target::none:          break;
+    }
 }
 
 void VekCore::setMpeEnabledFromSwitch (bool on)
@@ -228,9 +278,8 @@ void VekCore::setMpeEnabledFromSwitch (bool on)
 //==============================================================================
 bool VekCore::isMpeOn() const noexcept
 {
-    // MPE is on while the MPE processor's instrument has left legacy mode; without the MPE
-    // processor it is always off.
-    return false;
+    // MPE is on while the MPE processor's instrument has left legacy mode.
+    return mpeProcessor != nullptr && mpeProcessor->isMpeOn();
 }
 
 float VekCore::controllerToParameterValue (const juce::String& parameterId, int controllerValue)
@@ -269,29 +318,41 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     midiProcessor->startBlock (midi);
 
+    // An MPE switch asked for on another thread is carried out here, before any event of the
+    // block reaches the instrument or the engine.
+    mpeProcessor->applyPendingChanges();
+
     auto* mainOutput = getBus (false, 0);
     if (mainOutput != nullptr && mainOutput->getNumberOfChannels() == 2 && buffer.getNumChannels() >= 2)
     {
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
-        juce::ignoreUnused (left, right);
+        auto& engine = *synthEngine;
         for (int i = 0; i < numSamples; ++i)
         {
             processMidiPerSample (i);
-            // The engine renders sample i into left[i] and right[i] once it is wired in;
-            // until then the cleared buffer stays silent.
+            engine.process (left + i, right + i);
         }
     }
 
-    // Outgoing system exclusive (at sample 0) and the copy for the MIDI output device follow
-    // here once those services are wired in. midi is never cleared: the host gets back what it
-    // sent plus the on-screen keyboard's notes.
+    // Outgoing system exclusive goes out at sample 0.
+    juce::MidiMessage outgoing;
+    while (sysexHandler->popOutgoing (outgoing))
+        midi.addEvent (outgoing, 0);
+
+    // A copy of everything for the MIDI output device, sent from the message thread.
+    if (auto* output = midiOutput())
+        output->queueBlock (midi, sysexMidiChannel.load());
+
+    // midi is never cleared: the host gets back what it sent, the on-screen keyboard's notes
+    // and the outgoing system exclusive.
 }
 
 void VekCore::updateSampleRate (float newRate)
 {
     sampleRate = newRate;
-    // The engine and the 128 MPE note records are re-tuned to newRate here once wired in.
+    synthEngine->setSampleRate (newRate);
+    mpeProcessor->setSampleRate (newRate);
 }
 
 void VekCore::updateHostTempo()
@@ -307,20 +368,30 @@ void VekCore::updateHostTempo()
     const auto hostTempo = position->getBpm();
     const double tempo = hostTempo.hasValue() ? *hostTempo : tempoWithoutHostTempo;
 
+    auto& engine = *synthEngine;
+
     if (! position->getIsPlaying())
     {
         if (hostTempo.hasValue() && *hostTempo == (double) hostBpm)
             return;
         hostBpm = (float) tempo;
-        // Delay, global LFO, the engine's host tempo and the arpeggiator clock take the tempo
-        // here (each when its own differs) once the engine is wired in.
+        // Delay, global LFO, the settings block and the arpeggiator clock, each when its own
+        // tempo differs.
+        engine.followHostTempo (hostBpm);
         return;
     }
 
+    // While playing, tempo changes reach every receiver too (the delay and the settings block
+    // included), so a tempo-synced delay follows a tempo ramp in the arrangement.
+    const bool tempoChanged = (float) tempo != hostBpm;
     hostBpm = (float) tempo;
-    // While playing: the global LFO (and its host-synced phase), the arpeggiator clock (host
-    // sync phase or rate), and - so that tempo changes during playback are followed - the
-    // delay and the engine's host tempo take the tempo here once the engine is wired in.
+    if (tempoChanged)
+        engine.followHostTempo (hostBpm);
+
+    const auto quarters = position->getPpqPosition();
+    const auto signature = position->getTimeSignature();
+    const bool signatureValid = signature.hasValue() && signature->numerator > 0 && signature->denominator > 0;
+    engine.followHostPosition (tempo, quarters.hasValue() ? *quarters : 0.0, signatureValid);
 }
 
 //==============================================================================
@@ -341,13 +412,22 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     const bool mpeOn = isMpeOn();
     auto& midi = *midiProcessor;
 
-    // A/B: the MPE instrument sees every event first and, while MPE is on, starts and stops
-    // notes itself; on a note-on the master bend becomes the pitch wheel. Wired in with the
-    // MPE processor.
+    // A: the MPE instrument sees every event first and, while MPE is on, starts and stops notes
+    // itself through its callbacks.
+    mpeProcessor->instrument.processNextMidiEvent (m);
+
+    // B: while MPE is on, a note-on makes the zone's master bend the pitch wheel.
+    if (mpeOn && m.isNoteOn())
+    {
+        const float masterBend = mpeProcessor->masterPitchbend.load();
+        if (auto* settings = synthEngine != nullptr ? synthEngine->getParamHelper() : nullptr)
+            settings->PitchWheel = 2.0f * masterBend - 1.0f;
+        midi.notifyHostAboutParameterChange (vek::paramPitchWheel, masterBend, deferred);
+    }
 
     if (m.isControllerOfType (controllerAllNotesOff))
     {
-        // Engine: every voice reset at once and the arpeggiator's notes forgotten (wired in with the engine).
+        synthEngine->allNotesOff();
     }
     else if (m.isControllerOfType (controllerHold))
     {
@@ -365,7 +445,8 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isAftertouch())
     {
-        // MPE off: engine polyphonic pressure for the note (wired in with the engine).
+        if (! mpeOn)
+            synthEngine->setAftertouchValue (m.getNoteNumber(), 0, (float) m.getAfterTouchValue() * levelPerStep);
     }
     else if (m.isProgramChange())
     {
@@ -373,18 +454,28 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     }
     else if (m.isChannelPressure())
     {
-        // MPE off: the voice manager's channel pressure (wired in with the engine).
+        if (! mpeOn)
+            synthEngine->getVoiceManager()->setChannelPressureValue (m.getChannel(), (float) m.getChannelPressureValue() * levelPerStep);
     }
     else if (m.isPitchWheel())
     {
-        const float value = (float) m.getPitchWheelValue() * pitchWheelPerStep;
-        // While MPE is on the MPE processor's master bend is used instead (wired in with it).
+        // While MPE is on the bend belongs to the zone: its master bend is the pitch wheel.
+        const float value = mpeOn ? mpeProcessor->masterPitchbend.load() : (float) m.getPitchWheelValue() * pitchWheelPerStep;
         midi.notifyHostAboutParameterChange (vek::paramPitchWheel, value, deferred);
     }
     else if (m.isSysEx())
     {
         // Taken while "sysexEnabled" is on or sysexToPresetFiles is set: the chord memory is
-        // cleared and the message imported (wired in with the engine and the sysex handler).
+        // cleared and the message imported.
+        const bool toFiles = sysexToPresetFiles.load();
+        auto* settings = synthEngine != nullptr ? synthEngine->getParamHelper() : nullptr;
+        const bool sysexOn = settings != nullptr ? settings->SysexEnabled.get() : params->getValue (vek::paramSysexEnabled) >= 0.5f;
+        if (sysexOn || toFiles)
+        {
+            if (settings != nullptr)
+                settings->resetChord();
+            sysexHandler->receiveSysex (m, toFiles, {});
+        }
     }
 
     if (m.isController() && (! mpeOn || m.getChannel() == 1))

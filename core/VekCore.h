@@ -21,6 +21,7 @@ class VekProperties;
 class SysexHandler;
 class VekMpeProcessor;
 class SynthEngine;
+class VekDirectMidiOutput;
 
 class VekCore : public juce::AudioProcessor,
                 public IVekProcessorInterface,
@@ -105,10 +106,11 @@ public:
     Params& getParams() noexcept { return *params; }
     VekMidiProcessorBase& getMidiProcessor() noexcept { return *midiProcessor; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
-    // The settings store; null until the settings service is wired in.
+    // The settings store.
     VekPropertiesBase* getProperties() noexcept;
     float getCurrentSampleRate() const noexcept { return sampleRate; }
     float getHostBpm() const noexcept { return hostBpm; }
+    SynthEngine& getSynthEngine() noexcept { return *synthEngine; }
 
     // Controller values become normalised parameter values as v/127, except that 64 is exactly
     // the centre for the five parameters whose range is centred on zero.
@@ -120,21 +122,21 @@ public:
     juce::MidiKeyboardState keyboardState;
     // Written on the message thread (preset menu, state restore), read on the audio thread.
     std::atomic<bool> sysexToPresetFiles { false };
-    // Owned; the system-exclusive service is not built yet, so it stays null.
+    // Owned: system-exclusive import and the outgoing queue.
     SysexHandler* sysexHandler = nullptr;
-    // Owned; the MPE service is not built yet, so it stays null (MPE is then always off).
+    // Owned: MPE zones and per-note expression.
     VekMpeProcessor* mpeProcessor = nullptr;
     // MIDI channel 1..16 of the MIDI output device; message thread writes, audio thread reads.
     std::atomic<int> sysexMidiChannel { 1 };
-    // Owned; the engine is not merged in yet, so it stays null and blocks render silence.
-    SynthEngine* synthEngine = nullptr;
+    // The synthesis engine, built at 44100 Hz by the constructor.
+    std::unique_ptr<SynthEngine> synthEngine;
     std::unique_ptr<VekMidiProcessorBase> midiProcessor;
     std::unique_ptr<VekProperties> properties;
     float sampleRate = -1.0f;
     float hostBpm = -1.0f;
 
-    // Where the MIDI dispatch sends note-on and note-off while MPE is off: the engine once it
-    // is wired in. Not owned; null drops the notes.
+    // Where the MIDI dispatch sends note-on and note-off while MPE is off: the engine, set by
+    // the constructor (tests may put a recorder in its place). Not owned; null drops the notes.
     VekMpeInterface* noteSink = nullptr;
 
 private:
@@ -142,6 +144,8 @@ private:
     void updateHostTempo();
     void handleMidiEvent (const juce::MidiMessage& m);
     bool isMpeOn() const noexcept;
+    // The engine's MIDI output device; null until the engine exists.
+    VekDirectMidiOutput* midiOutput() noexcept;
     void loadStartupPreset();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekCore)

@@ -11,30 +11,12 @@
 #include "core/Params.h"
 #include "core/PresetDocument.h"
 #include "engine/SynthEngine.h"
+#include "engine/effects/VekFadeOutAndIn.h"
 #include "engine/voice/VoiceManager.h"
 #include "core/VekUtf8.h"
 #include "core/VekXmlText.h"
 
-// The voice manager exists once the voices are part of the build.
-#if __has_include("engine/voice/SynthVoice.h")
-  #define VEK_PRESETS_HAVE_VOICES 1
-#else
-  #define VEK_PRESETS_HAVE_VOICES 0
-#endif
-
-#if __has_include("core/VekMpeProcessor.h")
-  #include "core/VekMpeProcessor.h"
-  #define VEK_PRESETS_HAVE_MPE 1
-#else
-  #define VEK_PRESETS_HAVE_MPE 0
-#endif
-
-#if __has_include("engine/effects/VekFadeOutAndIn.h")
-  #include "engine/effects/VekFadeOutAndIn.h"
-  #define VEK_PRESETS_HAVE_FADE 1
-#else
-  #define VEK_PRESETS_HAVE_FADE 0
-#endif
+#include "core/VekMpeProcessor.h"
 
 namespace
 {
@@ -50,13 +32,11 @@ public:
 
     void armPresetFade() override
     {
-#if VEK_PRESETS_HAVE_VOICES && VEK_PRESETS_HAVE_FADE
         if (core.synthEngine == nullptr || core.synthEngine->getVoiceManager() == nullptr
             || ! core.synthEngine->getVoiceManager()->anyVoiceActive)
             return;
         if (auto* fade = core.synthEngine->fadeOutAndIn.get())
             fade->arm();
-#endif
     }
 
     bool isFxLocked() override { return helper() != nullptr && helper()->FxLock.get(); }
@@ -65,8 +45,7 @@ public:
     bool isVoiceCalibrationLocked() override { return calibration() != nullptr && calibration()->lock.get(); }
 
     //==========================================================================
-    // Tuning: the engine's VekMicrotuning, when this build has it.
-#if VEK_ENGINE_HAS_MICROTUNING
+    // Tuning: the engine's VekMicrotuning.
     bool isTuningLocked() override { return helper() != nullptr && static_cast<bool> (helper()->microtuning.tuningLock); }
     bool hasTuning() override { return helper() != nullptr; }
     float getTuningEntry (int note) override { return static_cast<float> (helper()->microtuning.tuningTable[note]); }
@@ -74,17 +53,6 @@ public:
     juce::String getTuningName() override { return juce::String (helper()->microtuning.tuningName); }
     void setTuningName (const juce::String& name) override { helper()->microtuning.tuningName = name; }
     void resetTuning() override { helper()->microtuning.resetTuning(); }
-#else
-    // Seam: no tuning table in this build; the document's "tuningtable" is neither written
-    // nor read.
-    bool isTuningLocked() override { return false; }
-    bool hasTuning() override { return false; }
-    float getTuningEntry (int note) override { return static_cast<float> (note); }
-    void setTuningEntry (int, float) override {}
-    juce::String getTuningName() override { return {}; }
-    void setTuningName (const juce::String&) override {}
-    void resetTuning() override {}
-#endif
 
     //==========================================================================
     // Chord memory of the settings block.
@@ -123,8 +91,7 @@ public:
     }
 
     //==========================================================================
-    // MPE settings of the MPE processor, when this build has it.
-#if VEK_PRESETS_HAVE_MPE
+    // MPE settings of the MPE processor.
     bool isMpeLocked() override { return core.mpeProcessor != nullptr && static_cast<bool> (core.mpeProcessor->mpeLock); }
     bool hasMpeSettings() override { return core.mpeProcessor != nullptr; }
     PresetMpeSettings getMpeSettings() override
@@ -149,15 +116,6 @@ public:
         mpe.pressureScale = settings.pressureScale;
     }
     void mpeSettingsLoaded() override { core.mpeProcessor->sendActionMessage ("StateChanged"); }
-#else
-    // Seam: no MPE processor in this build; "MpeSettings" is neither written nor read.
-    bool isMpeLocked() override { return false; }
-    bool hasMpeSettings() override { return false; }
-    PresetMpeSettings getMpeSettings() override { return {}; }
-    void resetMpeSettings() override {}
-    void setMpeSettings (const PresetMpeSettings&) override {}
-    void mpeSettingsLoaded() override {}
-#endif
 
 private:
     ParamHelper* helper() { return core.synthEngine != nullptr ? core.synthEngine->getParamHelper() : nullptr; }

@@ -3,6 +3,8 @@
 #include "core/VekConstants.h"
 #include "core/VekCore.h"
 #include "core/VekPropertiesBase.h"
+#include "editor/VekScalableComponent.h"
+#include "panels/VekLookAndFeel.h"
 
 namespace
 {
@@ -44,25 +46,26 @@ VekComponent::VekComponent (VekCore& p)
       vekCore (p),
       properties (p.getProperties())
 {
-    lookAndFeel = std::make_unique<juce::LookAndFeel_V4>();
+    lookAndFeel = std::make_unique<VekLookAndFeel>();
 
-    // Pop-up menus and windows outside the editor's hierarchy use the desktop default.
-    juce::Desktop::getInstance().setDefaultLookAndFeel (lookAndFeel.get());
+    // Pop-up menus and windows outside the editor's hierarchy use the desktop default. With
+    // several editors open, the one opened last provides it; when it closes, a survivor takes
+    // over (see VekLookAndFeel).
+    lookAndFeel->makeDefault();
     setLookAndFeel (lookAndFeel.get());
     applyEditorColours (*lookAndFeel);
 
-    mainView = std::make_unique<juce::Component>();
+    mainView = std::make_unique<VekScalableComponent> (p, *lookAndFeel);
     mainView->setBounds (0, 0, designWidth, designHeightWithKeyboard);
 
     setResizable (true, true);
     addAndMakeVisible (*mainView);
 
+    // The toggle is on while the keyboard is hidden.
     const bool keyboardVisible = readKeyboardVisible();
-    if (keyboardToggle != nullptr)
-    {
-        keyboardToggle->setToggleState (! keyboardVisible, juce::dontSendNotification);
-        keyboardToggle->addListener (this);
-    }
+    auto& toggle = mainView->getKeyboardToggle();
+    toggle.setToggleState (! keyboardVisible, juce::dontSendNotification);
+    toggle.addListener (this);
 
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setPluginSize (keyboardVisible ? designHeightWithKeyboard : designHeightWithoutKeyboard);
@@ -71,20 +74,24 @@ VekComponent::VekComponent (VekCore& p)
 VekComponent::~VekComponent()
 {
     stopTimer();
-    if (keyboardToggle != nullptr)
-        keyboardToggle->removeListener (this);
+    mainView->getKeyboardToggle().removeListener (this);
     mainView.reset();
-    // Release every reference to the look-and-feel before it goes; the desktop default only
-    // holds a weak reference and falls back to JUCE's own once it is gone.
+    // Nothing may still refer to the look-and-feel when it goes: this editor lets go of it
+    // here, and its destructor hands JUCE's default to another open editor's look-and-feel
+    // (or back to JUCE's own) before it dies.
     setLookAndFeel (nullptr);
-    if (&juce::Desktop::getInstance().getDefaultLookAndFeel() == lookAndFeel.get())
-        juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
 }
 
 void VekComponent::setPluginSize (int designHeight)
 {
+    auto& toggle = mainView->getKeyboardToggle();
+    toggle.setDrawnText (toggle.getToggleState() ? "SHOW KEYB" : "HIDE KEYB");
+
     const float scale = juce::jmax (minimumScale, juce::jmin (readStoredScale(), maximumScale));
+
+    if (auto* strip = mainView->getKeyboardStrip())
+        strip->setVisible (readKeyboardVisible());
 
     if (auto* c = getConstrainer())
         c->setFixedAspectRatio ((double) designWidth / (double) designHeight);
@@ -122,10 +129,7 @@ void VekComponent::timerCallback()
 
 void VekComponent::buttonClicked (juce::Button*)
 {
-    if (keyboardToggle == nullptr)
-        return;
-
-    const bool keyboardHidden = keyboardToggle->getToggleState();
+    const bool keyboardHidden = mainView->getKeyboardToggle().getToggleState();
     storeKeyboardVisible (! keyboardHidden);
     setPluginSize (keyboardHidden ? designHeightWithoutKeyboard : designHeightWithKeyboard);
     startTimer (1);

@@ -9,6 +9,8 @@
 
 class VekCore;
 class VekPropertiesBase;
+class VekLookAndFeel;
+class VekScalableComponent;
 
 class VekComponent : public juce::AudioProcessorEditor,
                      public juce::Button::Listener,
@@ -39,7 +41,8 @@ public:
     // scale, and scales the main view into it.
     void setPluginSize (int designHeight);
 
-    juce::Component& getMainView() noexcept { return *mainView; }
+    VekScalableComponent& getMainView() noexcept { return *mainView; }
+    VekLookAndFeel& getVekLookAndFeel() noexcept { return *lookAndFeel; }
 
 private:
     float readStoredScale() const;
@@ -51,12 +54,10 @@ private:
     // The settings store of the processor; null until the processor carries one.
     VekPropertiesBase* properties = nullptr;
 
-    std::unique_ptr<juce::LookAndFeel_V4> lookAndFeel;
-    // The front panel. It stays an empty design-size view until the panels are added.
-    std::unique_ptr<juce::Component> mainView;
-    // The main view's keyboard show/hide toggle (on while the keyboard is hidden); the front
-    // panel provides it, so it is absent while the main view is empty.
-    juce::Button* keyboardToggle = nullptr;
+    // Created first and destroyed last: every component of the editor draws with it.
+    std::unique_ptr<VekLookAndFeel> lookAndFeel;
+    // The front panel.
+    std::unique_ptr<VekScalableComponent> mainView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekComponent)
 };

@@ -1,48 +1,15 @@
 #include "engine/ParamHelper.h"
 
-#if __has_include("engine/voice/BlepCreator.h")
-  #include "engine/voice/BlepCreator.h"
-  #define VEK_PARAMHELPER_HAS_BLEP_CREATOR 1
-#endif
-#if __has_include("engine/modulators/LfoHandler.h")
-  #include "engine/modulators/LfoHandler.h"
-  #define VEK_PARAMHELPER_HAS_LFO_HANDLER 1
-#endif
-#if __has_include("core/VekDirectMidiOutput.h")
-  #include "core/VekDirectMidiOutput.h"
-  #define VEK_PARAMHELPER_HAS_MIDI_OUTPUT 1
-#endif
+#include "engine/modulators/LfoHandler.h"
+#include "engine/voice/BlepCreator.h"
 
-// Deleters of the shared objects. Where a class is not part of this build yet, no object of it
-// can have been made, so the holder is always empty and there is nothing to delete.
+#include "core/VekDirectMidiOutput.h"
+
+// The holder's deleter lives here, where the MIDI output device's class is complete.
 template <>
-void EngineOwnedDeleter<VoiceTuningHandler>::operator() (VoiceTuningHandler* object) const noexcept
+void EngineOwnedDeleter<VekDirectMidiOutput>::operator() (VekDirectMidiOutput* object) const noexcept
 {
     delete object;
-}
-
-template <>
-void EngineOwnedDeleter<BlepCreator>::operator() ([[maybe_unused]] BlepCreator* object) const noexcept
-{
-#ifdef VEK_PARAMHELPER_HAS_BLEP_CREATOR
-    delete object;
-#endif
-}
-
-template <>
-void EngineOwnedDeleter<LfoHandler>::operator() ([[maybe_unused]] LfoHandler* object) const noexcept
-{
-#ifdef VEK_PARAMHELPER_HAS_LFO_HANDLER
-    delete object;
-#endif
-}
-
-template <>
-void EngineOwnedDeleter<VekDirectMidiOutput>::operator() ([[maybe_unused]] VekDirectMidiOutput* object) const noexcept
-{
-#ifdef VEK_PARAMHELPER_HAS_MIDI_OUTPUT
-    delete object;
-#endif
 }
 
 namespace
@@ -96,11 +63,15 @@ void ParamHelper::stopChordRecording() noexcept
 
 void ParamHelper::recordChordNote (int note) noexcept
 {
-    const int slot = chordRecordCount;
-    if (slot < 0 || slot > chordSize - 1)
+    if (! chordRecording || note < 0 || note > 127)
         return;
+    int slot = chordRecordCount.load();
+    do
+    {
+        if (slot < 0 || slot >= chordSize)
+            return;
+    } while (! chordRecordCount.compare_exchange_weak (slot, slot + 1));
     chordNotes[slot] = note;
-    chordRecordCount = slot + 1;
 }
 
 void ParamHelper::resetChord() noexcept

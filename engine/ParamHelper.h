@@ -11,26 +11,19 @@
 // naturally aligned word written whole and read by the audio thread without locks; a voice may
 // see a new value in the middle of a sample, never half of one.
 //
-// Objects that other parts of the engine build are held through EngineOwned, a unique_ptr whose
-// deleter is defined next to ~ParamHelper, so this header needs only their declarations.
+// The shared objects are held through pointers, so this header needs only their declarations;
+// ~ParamHelper, next to their definitions, frees them. The MIDI output device is held through
+// EngineOwned, a unique_ptr whose deleter is defined there too, so that the block can name it
+// before its class is part of the build.
 #pragma once
 #include "engine/EngineSetting.h"
 #include "engine/VoiceTuningHandler.h"
 #include <memory>
 
-#if __has_include("engine/modulators/TriangleLfo.h")
-  #include "engine/modulators/TriangleLfo.h"
-  #define VEK_ENGINE_HAS_PWM_LFO 1
-#else
-  #define VEK_ENGINE_HAS_PWM_LFO 0
-#endif
+#include "engine/modulators/TriangleLfo.h"
+#include <atomic>
 
-#if __has_include("core/VekMicrotuning.h")
-  #include "core/VekMicrotuning.h"
-  #define VEK_ENGINE_HAS_MICROTUNING 1
-#else
-  #define VEK_ENGINE_HAS_MICROTUNING 0
-#endif
+#include "core/VekMicrotuning.h"
 
 class VekDirectMidiOutput;
 class LfoHandler;
@@ -60,14 +53,12 @@ public:
 
     // Host tempo in BPM, written by block processing.
     EngineSetting<float> hostTempo { 120.0f };
-#if VEK_ENGINE_HAS_PWM_LFO
     // Pulse-width LFO (random start phase), stepped by the engine once per sample.
     TriangleLfo pwmLfo;
-#endif
-    EngineOwned<VoiceTuningHandler> voiceTunings;
+    std::unique_ptr<VoiceTuningHandler> voiceTunings;
     EngineOwned<VekDirectMidiOutput> midiOutput;
     EngineSetting<bool> SysexEnabled { false };
-    EngineOwned<LfoHandler> lfoHandler;
+    std::unique_ptr<LfoHandler> lfoHandler;
 
     // Chord memory: the current chord as MIDI notes, -1 = empty, used slots first.
     EngineSetting<int> chordNotes[chordSize];
@@ -75,7 +66,10 @@ public:
     EngineSetting<bool> chordLock { false };
     // While REC is on, played keys are recorded and the voice manager does not play the chord.
     EngineSetting<bool> chordRecording { false };
-    EngineSetting<int> chordRecordCount { 0 };
+    // Keys recorded since REC went on, 0..6. A key claims its slot by raising the count with a
+    // compare-and-swap, so keys recorded at once from the audio thread (host notes) and the
+    // message thread (on-screen keyboard) take different slots and never one past the sixth.
+    std::atomic<int> chordRecordCount { 0 };
 
     EngineSetting<float> PitchWheel { 0.0f };       // -1..1
     EngineSetting<float> ModulationWheel { 0.0f };  // 0..1
@@ -143,17 +137,17 @@ public:
     EngineSetting<bool> FxLock { false };     // preset loads keep delay and reverb
     EngineSetting<bool> sysexLock { false };  // preset loads keep "sysexEnabled"
     EngineSetting<bool> arpOn { false };      // arpeggiator mode is not 0
-#if VEK_ENGINE_HAS_MICROTUNING
     VekMicrotuning microtuning;
-#endif
     // Not owned: set by the processor after initialisation; the voices read per-note expression.
     std::atomic<VekMpeProcessor*> mpeProcessor { nullptr };
-    EngineOwned<BlepCreator> blepCreator;
+    std::unique_ptr<BlepCreator> blepCreator;
 
     // Chord memory operations used by the master panel, the MIDI side and the preset reader.
     void startChordRecording() noexcept;  // REC on: empties the chord, then records
     void stopChordRecording() noexcept;   // REC off
     // A note-on while REC is on: stored in the next free slot while fewer than six are recorded.
+    // Notes outside 0..127, and notes while REC is off, are not recorded. Takes no lock; safe
+    // to call from the audio thread and the message thread at the same time.
     void recordChordNote (int note) noexcept;
     void resetChord() noexcept;
     void loadStoredChord (int index) noexcept;  // 0..15; other indices change nothing

@@ -1,153 +1,29 @@
 #include "engine/SynthEngine.h"
 
+#include "core/ChangePresetUtil.h"
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "engine/arp/ArpSeqController.h"
+#include "engine/common/ParamChangeUtil.h"
+#include "engine/effects/ChorusEngine.h"
+#include "engine/effects/DelayEngine.h"
+#include "engine/effects/HighPassNew.h"
+#include "engine/effects/ReverbEngine.h"
+#include "engine/effects/StateVariableFilter.h"
+#include "engine/effects/VekFadeOutAndIn.h"
+#include "engine/filters/DcOffsetCalculator.h"
+#include "engine/modulators/Envelope.h"
+#include "engine/modulators/LfoHandler.h"
+#include "engine/voice/BlepCreator.h"
 #include "engine/voice/VoiceManager.h"
 
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
 
-// Stages built in other parts of the engine. Each is wired below as soon as its class is part
-// of the build; until then its place in the chain passes the signal through unchanged.
-#if __has_include("engine/common/ParamChangeUtil.h")
-  #include "engine/common/ParamChangeUtil.h"
-  #define VEK_HAS_SMOOTHER 1
-#endif
-#if __has_include("engine/modulators/Envelope.h")
-  #include "engine/modulators/Envelope.h"
-  #define VEK_HAS_ENVELOPE 1
-#endif
-#if __has_include("engine/voice/BlepCreator.h")
-  #include "engine/voice/BlepCreator.h"
-  #define VEK_HAS_BLEP_CREATOR 1
-#endif
-#if __has_include("engine/filters/DcOffsetCalculator.h")
-  #include "engine/filters/DcOffsetCalculator.h"
-  #define VEK_HAS_DC_OFFSET 1
-#endif
-#if __has_include("engine/modulators/LfoHandler.h")
-  #include "engine/modulators/LfoHandler.h"
-  #define VEK_HAS_GLOBAL_LFO 1
-#endif
-#if __has_include("engine/arp/ArpSeqController.h") && VEK_ENGINE_HAS_SYNTH_VOICE
-  #include "engine/arp/ArpSeqController.h"
-  #define VEK_HAS_ARPEGGIATOR 1
-#endif
-#if __has_include("engine/effects/StateVariableFilter.h")
-  #include "engine/effects/StateVariableFilter.h"
-  #define VEK_HAS_SVF 1
-#endif
-#if __has_include("engine/effects/HighPassNew.h")
-  #include "engine/effects/HighPassNew.h"
-  #define VEK_HAS_HIGH_PASS 1
-#endif
-#if __has_include("engine/effects/ChorusEngine.h")
-  #include "engine/effects/ChorusEngine.h"
-  #define VEK_HAS_CHORUS 1
-#endif
-#if __has_include("engine/effects/DelayEngine.h")
-  #include "engine/effects/DelayEngine.h"
-  #define VEK_HAS_DELAY 1
-#endif
-#if __has_include("engine/effects/ReverbEngine.h")
-  #include "engine/effects/ReverbEngine.h"
-  #define VEK_HAS_REVERB 1
-#endif
-#if __has_include("engine/effects/VekFadeOutAndIn.h")
-  #include "engine/effects/VekFadeOutAndIn.h"
-  #define VEK_HAS_FADE 1
-#endif
-#if __has_include("core/SysexHandler.h")
-  #include "core/SysexHandler.h"
-  #define VEK_HAS_SYSEX 1
-#endif
-#if __has_include("core/ChangePresetUtil.h")
-  #include "core/ChangePresetUtil.h"
-  #define VEK_HAS_PRESET_STEPS 1
-#endif
-#if __has_include("core/VekDirectMidiOutput.h")
-  #include "core/VekDirectMidiOutput.h"
-  #define VEK_HAS_MIDI_OUTPUT 1
-#endif
-
-//==============================================================================
-// Owners of the stage objects: a class that is not part of the build has no objects to free.
-#define VEK_ENGINE_DELETER(Type, available)                                             \
-    template <>                                                                         \
-    void EngineOwnedDeleter<Type>::operator() ([[maybe_unused]] Type* object) const noexcept \
-    {                                                                                   \
-        if constexpr (available)                                                        \
-            delete object;                                                              \
-    }
-
-#ifdef VEK_HAS_ARPEGGIATOR
-VEK_ENGINE_DELETER (ArpSeqController<SynthVoice>, true)
-#endif
-#if VEK_ENGINE_HAS_SYNTH_VOICE
-VEK_ENGINE_DELETER (VoiceManager, true)
-#endif
-#ifdef VEK_HAS_HIGH_PASS
-VEK_ENGINE_DELETER (HighPassNew, true)
-#endif
-#ifdef VEK_HAS_SVF
-VEK_ENGINE_DELETER (StateVariableFilter, true)
-#endif
-#ifdef VEK_HAS_SMOOTHER
-VEK_ENGINE_DELETER (ParamChangeUtil, true)
-#endif
-#ifdef VEK_HAS_CHORUS
-VEK_ENGINE_DELETER (ChorusEngine, true)
-#endif
-#ifdef VEK_HAS_DELAY
-VEK_ENGINE_DELETER (DelayEngine, true)
-#endif
-#ifdef VEK_HAS_REVERB
-VEK_ENGINE_DELETER (ReverbEngine, true)
-#endif
-#ifdef VEK_HAS_FADE
-VEK_ENGINE_DELETER (VekFadeOutAndIn, true)
-#endif
-#ifdef VEK_HAS_DC_OFFSET
-VEK_ENGINE_DELETER (DcOffsetCalculator, true)
-#endif
-
-// Where a class is missing, its holder stays empty for good.
-#define VEK_ENGINE_EMPTY_DELETER(Type) \
-    template <>                        \
-    void EngineOwnedDeleter<Type>::operator() (Type*) const noexcept {}
-
-#ifndef VEK_HAS_ARPEGGIATOR
-VEK_ENGINE_EMPTY_DELETER (ArpSeqController<SynthVoice>)
-#endif
-#if ! VEK_ENGINE_HAS_SYNTH_VOICE
-VEK_ENGINE_EMPTY_DELETER (VoiceManager)
-#endif
-#ifndef VEK_HAS_HIGH_PASS
-VEK_ENGINE_EMPTY_DELETER (HighPassNew)
-#endif
-#ifndef VEK_HAS_SVF
-VEK_ENGINE_EMPTY_DELETER (StateVariableFilter)
-#endif
-#ifndef VEK_HAS_SMOOTHER
-VEK_ENGINE_EMPTY_DELETER (ParamChangeUtil)
-#endif
-#ifndef VEK_HAS_CHORUS
-VEK_ENGINE_EMPTY_DELETER (ChorusEngine)
-#endif
-#ifndef VEK_HAS_DELAY
-VEK_ENGINE_EMPTY_DELETER (DelayEngine)
-#endif
-#ifndef VEK_HAS_REVERB
-VEK_ENGINE_EMPTY_DELETER (ReverbEngine)
-#endif
-#ifndef VEK_HAS_FADE
-VEK_ENGINE_EMPTY_DELETER (VekFadeOutAndIn)
-#endif
-#ifndef VEK_HAS_DC_OFFSET
-VEK_ENGINE_EMPTY_DELETER (DcOffsetCalculator)
-#endif
+#include "core/SysexHandler.h"
+#include "core/VekDirectMidiOutput.h"
 
 namespace
 {
@@ -365,32 +241,21 @@ void SynthEngine::buildStages()
     // 1-6: the settings block with everything it owns.
     auto settings = std::make_unique<ParamHelper>();
     settings->voiceTunings.reset (new VoiceTuningHandler());
-#ifdef VEK_HAS_MIDI_OUTPUT
     settings->midiOutput.reset (new VekDirectMidiOutput());
-#endif
-#ifdef VEK_HAS_BLEP_CREATOR
     settings->blepCreator.reset (new BlepCreator());
-#endif
-#ifdef VEK_HAS_GLOBAL_LFO
     settings->lfoHandler.reset (new LfoHandler());
-#endif
     settings->hostTempo = 120.0f;
     settings->MpeEnabled = false;
     paramHelper = std::move (settings);
     auto& ph = *paramHelper;
 
     // 7: the voice pool.
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     voiceManager.reset (new VoiceManager (ph));
-#endif
 
     // 8: master volume smoother (1000 samples at 44100 Hz).
-#ifdef VEK_HAS_SMOOTHER
     volumeSmoother.reset (new ParamChangeUtil (1000.0f, 44100.0f));
-#endif
 
     // 9: fixed 0.8 Hz high-pass and the bell equaliser.
-#ifdef VEK_HAS_SVF
     auto makeFilter = [] (StateVariableFilter::FLT_TYPE type, float frequency, float q, float gain) {
         auto* f = new StateVariableFilter();
         f->coefficients.A = gain;
@@ -402,46 +267,29 @@ void SynthEngine::buildStages()
     fixedFilterRight.reset (makeFilter (StateVariableFilter::HIGHPASS, 0.8f, 1.4142135f, 1.0f));
     eqFilterLeft.reset (makeFilter (StateVariableFilter::BELL, 1000.0f, 1.4142135f, 1.0f));
     eqFilterRight.reset (makeFilter (StateVariableFilter::BELL, 1000.0f, 1.4142135f, 1.0f));
-#endif
 
     // 10-13: chorus, delay, reverb, fade.
-#ifdef VEK_HAS_CHORUS
     chorusEngine.reset (new ChorusEngine());
     chorusEngine->setUpChorus (44100.0f);
-#endif
-#ifdef VEK_HAS_DELAY
     delayEngine.reset (new DelayEngine (params));
-#endif
-#ifdef VEK_HAS_REVERB
     reverbEngine.reset (new ReverbEngine (&params));
     reverbEngine->initialize (44100.0f);
     for (auto* id : { vek::paramReverbDryWet, vek::paramReverbDelay, vek::paramReverbSize, vek::paramReverbTone })
         reverbEngine->registerAndSetDefaultValue (id);
-#endif
-#ifdef VEK_HAS_FADE
     fadeOutAndIn.reset (new VekFadeOutAndIn());
-#endif
 
     // 14: high-pass and the two bass boost pairs (+6 dB).
-#ifdef VEK_HAS_HIGH_PASS
     highPassFilter.reset (new HighPassNew());
-#endif
-#ifdef VEK_HAS_SVF
     constexpr float plus6dB = 1.4125376f;
     bassBoostFilterLeft.reset (makeFilter (StateVariableFilter::LOWSHELF, 400.0f, 0.6f, plus6dB));
     bassBoostFilterRight.reset (makeFilter (StateVariableFilter::LOWSHELF, 400.0f, 0.6f, plus6dB));
     bassBoostAltFilterLeft.reset (makeFilter (StateVariableFilter::BELL, 80.0f, 0.76f, plus6dB));
     bassBoostAltFilterRight.reset (makeFilter (StateVariableFilter::BELL, 80.0f, 0.76f, plus6dB));
-#endif
 
     // 15: the arpeggiator, driving the voice manager.
-#ifdef VEK_HAS_ARPEGGIATOR
     arpSeqController.reset (new ArpSeqController<SynthVoice> (*voiceManager));
-#endif
 
-#ifdef VEK_HAS_DC_OFFSET
     dcOffsetCalculator.reset (new DcOffsetCalculator());
-#endif
 }
 
 void SynthEngine::connectParameters()
@@ -463,61 +311,35 @@ void SynthEngine::setSampleRate (float fs)
     const float r = fs > 0.0f ? fs : 44100.0f;
     sampleRate = r;
 
-#ifdef VEK_HAS_SVF
     for (auto* f : { fixedFilterLeft.get(), fixedFilterRight.get(), eqFilterLeft.get(), eqFilterRight.get() })
         if (f != nullptr)
             f->setSampleRate (r);
-#endif
-#ifdef VEK_HAS_GLOBAL_LFO
     if (paramHelper && paramHelper->lfoHandler)
         paramHelper->lfoHandler->setSampleRate (r);
-#endif
-#if VEK_ENGINE_HAS_PWM_LFO
     if (paramHelper)
         paramHelper->pwmLfo.setSampleRate (r);
-#endif
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     if (voiceManager)
         voiceManager->setSampleRate (r);
-#endif
-#ifdef VEK_HAS_SMOOTHER
     if (volumeSmoother)
         volumeSmoother->setSampleRate (r);
-#endif
-#ifdef VEK_HAS_CHORUS
     if (chorusEngine)
         chorusEngine->setUpChorus (r);
-#endif
-#ifdef VEK_HAS_DELAY
     if (delayEngine)
         delayEngine->setSampleRate (r);
-#endif
-#ifdef VEK_HAS_REVERB
     if (reverbEngine)
         reverbEngine->initialize (r);
-#endif
-#ifdef VEK_HAS_FADE
     if (fadeOutAndIn)
         fadeOutAndIn->setSampleRate (r);
-#endif
     meterDecay = std::min (1.0f - 2.0f / r, 0.999999f);
-#ifdef VEK_HAS_DC_OFFSET
     if (dcOffsetCalculator)
         dcOffsetCalculator->setSampleRate (r);
-#endif
-#ifdef VEK_HAS_HIGH_PASS
     if (highPassFilter)
         highPassFilter->setSampleRate (r);
-#endif
-#ifdef VEK_HAS_SVF
     for (auto* f : { bassBoostFilterLeft.get(), bassBoostFilterRight.get(), bassBoostAltFilterLeft.get(), bassBoostAltFilterRight.get() })
         if (f != nullptr)
             f->setSampleRate (r);
-#endif
-#ifdef VEK_HAS_ARPEGGIATOR
     if (arpSeqController)
         arpSeqController->setSampleRate (r);
-#endif
 }
 
 void SynthEngine::followHostTempo (float bpm)
@@ -525,62 +347,74 @@ void SynthEngine::followHostTempo (float bpm)
     if (! (bpm > 0.0f) || ! std::isfinite (bpm) || paramHelper == nullptr)
         return;
     paramHelper->hostTempo = bpm;
-#ifdef VEK_HAS_GLOBAL_LFO
     if (auto* lfo = paramHelper->lfoHandler.get())
         lfo->setBpm (bpm);
-#endif
-#ifdef VEK_HAS_ARPEGGIATOR
     if (arpSeqController)
         arpSeqController->setHostTempo (bpm);
-#endif
-#ifdef VEK_HAS_DELAY
     if (delayEngine)
         delayEngine->setTempo (bpm);
-#endif
+}
+
+void SynthEngine::followHostPosition (double bpm, double positionQuarters, bool timeSignatureValid) noexcept
+{
+    if (paramHelper == nullptr)
+        return;
+    if (auto* lfo = paramHelper->lfoHandler.get())
+        lfo->alignToHostPosition (positionQuarters);
+    if (arpSeqController && arpSeqController->on && arpSeqController->syncMode == ArpSeqController<SynthVoice>::SYNC_HOST)
+        arpSeqController->alignToHost (bpm, positionQuarters, timeSignatureValid);
+}
+
+void SynthEngine::allNotesOff() noexcept
+{
+    if (voiceManager)
+    {
+        voiceManager->resetRequested.exchange (true);
+        voiceManager->safeResetByAudioThread();
+    }
+    if (arpSeqController)
+    {
+        // The voices are reset above, so the last step's voice is no longer the arpeggiator's.
+        auto& arp = *arpSeqController->arpeggiator;
+        arp.heldNotes.clear();
+        arp.sequenceLength = 0;
+        arp.position = 0;
+        arp.baseCount = 0;
+        arp.lastVoice = nullptr;
+    }
 }
 
 //==============================================================================
 void SynthEngine::setNoteOn (int channel, int note, float velocity)
 {
-#ifdef VEK_HAS_ARPEGGIATOR
+    // A reset requested before this note (a new voice count from a preset load, say) is done
+    // now rather than at the next sample, where it would silence the note it never concerned.
+    if (voiceManager)
+        voiceManager->safeResetByAudioThread();
     if (arpSeqController && arpSeqController->on)
         arpSeqController->setNoteOn (channel, note, velocity);
     else
-#endif
     {
-#if VEK_ENGINE_HAS_SYNTH_VOICE
         if (voiceManager)
             voiceManager->setNoteOn (channel, note, velocity);
-#else
-        juce::ignoreUnused (channel, note, velocity);
-#endif
     }
-#ifdef VEK_HAS_DC_OFFSET
     if (dcOffsetCalculator)
         dcOffsetCalculator->samplesSinceNote = 0;
-#endif
 }
 
 void SynthEngine::setNoteOff (int note)
 {
-#ifdef VEK_HAS_ARPEGGIATOR
     if (arpSeqController && arpSeqController->on)
     {
         arpSeqController->setNoteOff (note);
         return;
     }
-#endif
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     if (voiceManager)
         voiceManager->setNoteOff (note);
-#else
-    juce::ignoreUnused (note);
-#endif
 }
 
 void SynthEngine::setAftertouchValue (int note, int, float value)
 {
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     if (! voiceManager)
         return;
     if (voiceManager->isMono())
@@ -596,9 +430,6 @@ void SynthEngine::setAftertouchValue (int note, int, float value)
             return;
         }
     }
-#else
-    juce::ignoreUnused (note, value);
-#endif
 }
 
 //==============================================================================
@@ -607,10 +438,8 @@ void SynthEngine::process (float* left, float* right) noexcept
     float l = 0.0f, r = 0.0f;
 
     stepArpeggiator();
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     if (voiceManager)
         voiceManager->safeResetByAudioThread();
-#endif
     renderVoices (l, r);
     highPassOrBassBoost (l, r);
     if (! paramHelper->NoDcOffset)
@@ -636,28 +465,20 @@ void SynthEngine::process (float* left, float* right) noexcept
 
 void SynthEngine::stepArpeggiator() noexcept
 {
-#ifdef VEK_HAS_ARPEGGIATOR
     if (arpSeqController)
         arpSeqController->process();
-#endif
 }
 
-void SynthEngine::renderVoices ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::renderVoices (float& left, float& right) noexcept
 {
-#if VEK_ENGINE_HAS_SYNTH_VOICE
-    bool anyActive = false;
-    for (auto& voice : voiceManager->voices)
-        anyActive = voice->process (&left, &right, false) || anyActive;
-    voiceManager->anyVoiceActive = anyActive;
-#endif
+    voiceManager->renderVoices (left, right);
 }
 
-void SynthEngine::highPassOrBassBoost ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::highPassOrBassBoost (float& left, float& right) noexcept
 {
     const int mode = paramHelper->HpfCutoff;
     if (mode == 0)
     {
-#ifdef VEK_HAS_SVF
         if (paramHelper->BassBoostFrequency)
         {
             left = bassBoostAltFilterLeft->process (left);
@@ -668,93 +489,64 @@ void SynthEngine::highPassOrBassBoost ([[maybe_unused]] float& left, [[maybe_unu
             left = bassBoostFilterLeft->process (left);
             right = bassBoostFilterRight->process (right);
         }
-#endif
         return;
     }
     if (mode >= 1 && mode <= 3)
     {
-#ifdef VEK_HAS_HIGH_PASS
         static constexpr float cutoffs[] = { 3.0f, 200.0f, 800.0f };
         highPassFilter->setCutoff (cutoffs[mode - 1]);
         highPassFilter->process (left, right);
-#endif
     }
 }
 
-void SynthEngine::removeDcOffset ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::removeDcOffset (float& left, float& right) noexcept
 {
-#ifdef VEK_HAS_DC_OFFSET
     dcOffsetCalculator->process (left, right);
-#endif
 }
 
-void SynthEngine::fixedHighPass ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::fixedHighPass (float& left, float& right) noexcept
 {
-#ifdef VEK_HAS_SVF
     left = fixedFilterLeft->process (left);
     right = fixedFilterRight->process (right);
-#endif
 }
 
 float SynthEngine::fadeGain() noexcept
 {
-#ifdef VEK_HAS_FADE
     return fadeOutAndIn->nextGain();
-#else
-    // No preset fade in this build: the stage's settled gain, so the level matches a build
-    // with the fade once its ramp has completed.
-    return 1.0f;
-#endif
 }
 
-void SynthEngine::chorus ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::chorus (float& left, float& right) noexcept
 {
-#ifdef VEK_HAS_CHORUS
     chorusEngine->process (left, right, paramHelper->ChorusRate);
-#endif
 }
 
-void SynthEngine::bellEq ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::bellEq (float& left, float& right) noexcept
 {
-#ifdef VEK_HAS_SVF
     if (! eqFilterLeft->active)
         return;
     left = eqFilterLeft->process (left);
     right = eqFilterRight->process (right);
-#endif
 }
 
-void SynthEngine::delay ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::delay (float& left, float& right) noexcept
 {
-#ifdef VEK_HAS_DELAY
     delayEngine->process (left, right);
-#endif
 }
 
-void SynthEngine::reverb ([[maybe_unused]] float& left, [[maybe_unused]] float& right) noexcept
+void SynthEngine::reverb (float& left, float& right) noexcept
 {
-#ifdef VEK_HAS_REVERB
     reverbEngine->process (left, right);
-#endif
 }
 
 float SynthEngine::masterVolume() noexcept
 {
-#ifdef VEK_HAS_SMOOTHER
     return volumeSmoother->step (paramHelper->Volume);
-#else
-    return paramHelper->Volume;
-#endif
 }
 
 void SynthEngine::stepLfos() noexcept
 {
-#ifdef VEK_HAS_GLOBAL_LFO
     paramHelper->lfoHandler->process();
-#endif
-#if VEK_ENGINE_HAS_PWM_LFO
     paramHelper->pwmLfo.process (paramHelper->DcoPwmRate * 20.0f);
-#endif
 }
 
 void SynthEngine::updateMeters (float left, float right) noexcept
@@ -775,38 +567,28 @@ void SynthEngine::updateMeters (float left, float right) noexcept
 void SynthEngine::timerCallback()
 {
     stopTimer();
-#ifdef VEK_HAS_PRESET_STEPS
     ChangePresetUtil::nextPreset (processor, true, presetStepDirection.load());
-#endif
 }
 
-void SynthEngine::selectPresetByNumber ([[maybe_unused]] int program)
+void SynthEngine::selectPresetByNumber (int program)
 {
-#ifdef VEK_HAS_PRESET_STEPS
     ChangePresetUtil::selectPresetByNumber (program, processor);
-#endif
 }
 
 //==============================================================================
 void SynthEngine::setHold (bool h)
 {
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     if (! voiceManager || voiceManager->hold.load() == h)
         return;
     voiceManager->hold.exchange (h);
     for (auto& voice : voiceManager->voices)
         voice->sustain = h;
-#else
-    juce::ignoreUnused (h);
-#endif
 }
 
 void SynthEngine::updateEqFilters()
 {
-#ifdef VEK_HAS_SVF
     for (auto* f : { eqFilterLeft.get(), eqFilterRight.get() })
         f->updateCoefficients();
-#endif
 }
 
 void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
@@ -826,22 +608,18 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::PortamentoChordOriginalMode: s.PortamentoChordOriginalMode = isOn (v); break;
             case Row::NumberOfVoices:
             {
-#if VEK_ENGINE_HAS_SYNTH_VOICE
                 const int n = whole (v) + 1;
                 if (voiceManager && n != voiceManager->getVoiceCount())
                 {
                     voiceManager->setVoiceCount (n);
                     voiceManager->resetRequested.exchange (true);
                 }
-#endif
                 break;
             }
             case Row::Octave: s.Octave = (float) whole (v); break;
             case Row::NoDcOffset: s.NoDcOffset = isOn (v); break;
             case Row::MtsEnabled:
-#if VEK_ENGINE_HAS_MICROTUNING
                 s.microtuning.MtsEnabled = isOn (v);
-#endif
                 break;
             case Row::DcoWaveSaw: s.DcoWaveSaw = whole (v); break;
             case Row::DcoWavePulse: s.DcoWavePulse = whole (v); break;
@@ -867,17 +645,14 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::VcfEnvMode: s.VcfEnvMode = whole (v); break;
             case Row::SysexEnabled:
                 s.SysexEnabled = isOn (v);
-#ifdef VEK_HAS_MIDI_OUTPUT
                 if (s.midiOutput)
                     s.midiOutput->enabled = isOn (v);
-#endif
                 break;
             case Row::DcoLfoMod: s.DcoLfoMod = 4.0f * v * (0.8f * v + 0.2f); break;
             case Row::VcfLfoMod: s.VcfLfoMod = 0.27f * v; break;
             case Row::EnvKeyFollow: s.EnvKeyFollow = v; break;
             case Row::VcfAftertouch: s.VcfAt = 0.5f * v; break;
             case Row::HpfCutoff: s.HpfCutoff = whole (v); break;
-#ifdef VEK_HAS_ENVELOPE
             case Row::EnvAttackTime:
                 s.EnvAttackRate = Envelope::calcCoef (v);
                 s.EnvFilterAttackRate = Envelope::calcCoef (v + 0.001f);
@@ -888,12 +663,6 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                 s.EnvReleaseRate = Envelope::calcCoef (v);
                 s.EnvFilterReleaseRate = Envelope::calcCoef (v + 0.001f);
                 break;
-#else
-            case Row::EnvAttackTime:
-            case Row::EnvBreakTime:
-            case Row::EnvDecayTime:
-            case Row::EnvReleaseTime: break;
-#endif
             case Row::EnvAttackLevel: s.EnvAttackLevel = v; break;
             case Row::EnvBreakLevel: s.EnvBreakLevel = v; break;
             case Row::EnvSustainLevel: s.EnvSustainLevel = v; break;
@@ -925,7 +694,6 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             }
             case Row::UnisonoDetune: s.UnisonoDetune = v * v; break;
             case Row::UnisonoSpread: s.UnisonoSpread = v; break;
-#ifdef VEK_HAS_GLOBAL_LFO
             case Row::LfoRate:
                 s.lfoHandler->setRate (v);
                 params.lfoRateText = juce::String (s.lfoHandler->getRateText());
@@ -946,17 +714,6 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                 params.lfoRateText = juce::String (s.lfoHandler->getRateText());
                 break;
             case Row::LfoWaveform: s.lfoHandler->waveform = whole (v); break;
-#else
-            case Row::LfoRate:
-            case Row::LfoSync:
-            case Row::LfoTrigger:
-            case Row::LfoInvert:
-            case Row::LfoWaveform: break;
-            case Row::LfoDelay:
-                params.lfoDelayText = juce::String (34.0f * std::exp2 (12.8f * v - 12.8f), 2) + " s";
-                break;
-#endif
-#ifdef VEK_HAS_SVF
             case Row::EqBellFreq:
             {
                 const float v2 = v * v;
@@ -985,11 +742,6 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                 updateEqFilters();
                 break;
             }
-#else
-            case Row::EqBellFreq:
-            case Row::EqBellQ:
-            case Row::EqBellGain: break;
-#endif
             case Row::RoundRobin: s.RoundRobinMode = isOn (v); break;
             case Row::FxLock: s.FxLock = isOn (v); break;
             case Row::Hold:
@@ -997,9 +749,7 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                 if (! s.arpOn)
                     setHold (isOn (v));
                 // Second part: the arpeggiator's latch.
-#ifdef VEK_HAS_ARPEGGIATOR
                 arpSeqController->setHold (isOn (v));
-#endif
                 break;
             case Row::DcoChorusSwitch: s.DcoChorusSwitch = isOn (v); break;
             case Row::ChorusRate:
@@ -1032,7 +782,6 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                     clear->setValue (0.0f);
                 break;
             case Row::MidiLock: params.midiMap.midiLock = isOn (v); break;
-#ifdef VEK_HAS_ARPEGGIATOR
             case Row::ArpMode: s.arpOn = arpSeqController->setMode (v); break;
             case Row::ArpRange: arpSeqController->setRange (v); break;
             case Row::ArpRate:
@@ -1043,12 +792,6 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                 arpSeqController->setSyncMode (v);
                 params.arpRateText = juce::String (arpSeqController->getRateText());
                 break;
-#else
-            case Row::ArpMode: s.arpOn = rounded (v) != 0; break;
-            case Row::ArpRange:
-            case Row::ArpRate:
-            case Row::ArpSyncMode: break;
-#endif
         }
     }
 
@@ -1067,12 +810,10 @@ void SynthEngine::sendParameterSysex (const juce::String& parameterID)
     auto* parameter = params.getParameter (parameterID);
     if (parameter == nullptr)
         return;
-#ifdef VEK_HAS_SYSEX
     if (sysexHandler == nullptr)
         return;
     const int valueByte = SysexHandler::getIsFloatValue (parameter)
                               ? (int) std::floor (127.0f * parameter->getValue() + 0.5f)
                               : (int) parameter->convertFrom0to1 (parameter->getValue());
     sysexHandler->pushOutgoing (makeParameterSysex (n, valueByte));
-#endif
 }

@@ -14,6 +14,7 @@
 #include "engine/ParamHelper.h"
 
 #include <atomic>
+#include <memory>
 
 class Params;
 class IVekProcessorInterface;
@@ -70,6 +71,15 @@ public:
     // tempo-synced delay and the settings block follow tempo changes during playback.
     void followHostTempo (float bpm);
 
+    // While the host plays, once per block: a synced global LFO takes its phase from the host
+    // position (quarter notes), and an arpeggiator in "SYNC HOST" aligns its step clock to it
+    // (only with a valid time signature; its tempo is taken either way).
+    void followHostPosition (double bpm, double positionQuarters, bool timeSignatureValid) noexcept;
+
+    // All notes off (controller 123, and the processor's release of its resources): every voice
+    // is reset at once and the arpeggiator forgets its keys and its step sequence.
+    void allNotesOff() noexcept;
+
     //==============================================================================
     // Any thread that changes a parameter: newValue is the parameter's plain value.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -84,19 +94,19 @@ public:
     ParamHelper* getParamHelper() noexcept { return paramHelper.get(); }
     VoiceManager* getVoiceManager() noexcept { return voiceManager.get(); }
 
-    EngineOwned<ArpSeqController<SynthVoice>> arpSeqController;
+    std::unique_ptr<ArpSeqController<SynthVoice>> arpSeqController;
     std::unique_ptr<ParamHelper> paramHelper;
-    EngineOwned<HighPassNew> highPassFilter;
-    EngineOwned<StateVariableFilter> bassBoostFilterLeft, bassBoostFilterRight;
-    EngineOwned<StateVariableFilter> bassBoostAltFilterLeft, bassBoostAltFilterRight;
-    EngineOwned<VoiceManager> voiceManager;
-    EngineOwned<ParamChangeUtil> volumeSmoother;
-    EngineOwned<ChorusEngine> chorusEngine;
-    EngineOwned<DelayEngine> delayEngine;
-    EngineOwned<ReverbEngine> reverbEngine;
-    EngineOwned<VekFadeOutAndIn> fadeOutAndIn;
-    EngineOwned<StateVariableFilter> fixedFilterLeft, fixedFilterRight;
-    EngineOwned<StateVariableFilter> eqFilterLeft, eqFilterRight;
+    std::unique_ptr<HighPassNew> highPassFilter;
+    std::unique_ptr<StateVariableFilter> bassBoostFilterLeft, bassBoostFilterRight;
+    std::unique_ptr<StateVariableFilter> bassBoostAltFilterLeft, bassBoostAltFilterRight;
+    std::unique_ptr<VoiceManager> voiceManager;
+    std::unique_ptr<ParamChangeUtil> volumeSmoother;
+    std::unique_ptr<ChorusEngine> chorusEngine;
+    std::unique_ptr<DelayEngine> delayEngine;
+    std::unique_ptr<ReverbEngine> reverbEngine;
+    std::unique_ptr<VekFadeOutAndIn> fadeOutAndIn;
+    std::unique_ptr<StateVariableFilter> fixedFilterLeft, fixedFilterRight;
+    std::unique_ptr<StateVariableFilter> eqFilterLeft, eqFilterRight;
     Params& params;
     IVekProcessorInterface& processor;
     SysexHandler* sysexHandler;
@@ -105,7 +115,7 @@ public:
     float meterDecay = 1.0f;
     std::atomic<int> presetStepDirection { 0 };
     // Master DC offset remover; held through a pointer so this header needs only its name.
-    EngineOwned<DcOffsetCalculator> dcOffsetCalculator;
+    std::unique_ptr<DcOffsetCalculator> dcOffsetCalculator;
     float lastPresetDownValue = 0.0f, lastPresetUpValue = 0.0f;
 
     // The value the DCO envelope depth takes for a 0..1 setting (128 steps of about half a
@@ -121,8 +131,7 @@ private:
     void setHold (bool on);
     void updateEqFilters();
 
-    // Stages of the per-sample chain; a stage whose class is not part of this build passes the
-    // signal through unchanged.
+    // Stages of the per-sample chain.
     void stepArpeggiator() noexcept;
     void renderVoices (float& left, float& right) noexcept;
     void highPassOrBassBoost (float& left, float& right) noexcept;

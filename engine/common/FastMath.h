@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <xmmintrin.h>
 
 namespace vek
 {
@@ -10,12 +11,14 @@ namespace vek
 // bound so a broken pitch gives a tiny, finite result that the callers' limits then catch.
 inline float fastPow2 (float x) noexcept
 {
-    if (! (x >= -126.0f)) // also catches NaN
-        x = -126.0f;
-    if (x > 127.0f)
-        x = 127.0f;
+    // Limits and the sign test without branches (the callers' arguments change sign at random
+    // with modulation, which made compare-and-jump code mispredict). MAXSS returns its second
+    // operand when the first is NaN, so NaN becomes the lower bound.
+    const __m128 limited = _mm_min_ss (_mm_max_ss (_mm_set_ss (x), _mm_set_ss (-126.0f)), _mm_set_ss (127.0f));
+    x = _mm_cvtss_f32 (limited);
+    const float negative = _mm_cvtss_f32 (_mm_and_ps (_mm_cmplt_ss (limited, _mm_setzero_ps()), _mm_set_ss (1.0f)));
 
-    const float w = (x - static_cast<float> (static_cast<int32_t> (x))) + (x < 0.0f ? 1.0f : 0.0f);
+    const float w = (x - static_cast<float> (static_cast<int32_t> (x))) + negative;
     const float v = x + 121.274055f + 27.728024f / (4.8425255f - w) - 1.4901291f * w;
     const int32_t bits = static_cast<int32_t> (v * 8388608.0f);
     float result;

@@ -44,9 +44,11 @@ public:
     // One sample of the master chain.
     inline void process (float& leftSample, float& rightSample)
     {
-        if (settingsChanged.exchange (false, std::memory_order_acq_rel))
+        // A plain load first: the exchanges (locked instructions) run only when something is
+        // pending, not on every sample.
+        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acq_rel))
             applyPostedSettings();
-        if (clearRequest.exchange (false, std::memory_order_acq_rel))
+        if (clearRequest.load (std::memory_order_relaxed) && clearRequest.exchange (false, std::memory_order_acq_rel))
         {
             left->clear();
             right->clear();

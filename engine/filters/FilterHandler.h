@@ -2,6 +2,7 @@
 #include "engine/filters/HiirOversampler.h"
 #include "engine/filters/VekSvfDiodeClipper.h"
 #include "hiir/Upsampler2xFpu.h"
+#include <cmath>
 
 // The voice filter: two diode-clipped state-variable low-pass stages in series (24 dB per
 // octave) at four times the sample rate, with the half-band stages that bring the oscillator's
@@ -29,11 +30,31 @@ public:
     void processStereo (float aLeft, float bLeft, float aRight, float bRight, float preGain,
                         float& outLeft, float& outRight) noexcept;
 
+    // One sample of several voices' chains at once, with the same results as processMono or
+    // processStereo on each: the voices' filter steps run side by side, which hides the long
+    // dependency chain of each single filter. Before the call each handler's `job` holds its
+    // inputs; afterwards its outputs.
+    struct Job
+    {
+        bool stereo = false;
+        float aLeft = 0.0f, bLeft = 0.0f, aRight = 0.0f, bRight = 0.0f; // level-scaled sub-samples
+        float preGain = 1.0f;
+        float outLeft = 0.0f, outRight = 0.0f;
+    };
+    static void processBatch (FilterHandler* const handlers[], int count) noexcept;
+
     VekSvfDiodeClipper filter1;
     VekSvfDiodeClipper filter2;
     hiir::Upsampler2xFpu<4> upsampler[2];
     HiirOversampler<4> oversampler;
+    Job job;
 
 private:
-    void recoverIfNotFinite (float& out) noexcept;
+    // A non-finite output restarts the whole chain and gives silence for this sample.
+    inline void recoverIfNotFinite (float& out) noexcept
+    {
+        if (! std::isfinite (out))
+            restart (out);
+    }
+    void restart (float& out) noexcept;
 };

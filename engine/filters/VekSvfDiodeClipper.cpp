@@ -73,6 +73,9 @@ __attribute__ ((always_inline)) inline float clipperGainOf (float v, bool hardCl
 
 float VekSvfDiodeClipper::clipperGain (float v) const noexcept { return clipperGainOf (v, hardClip); }
 
+float VekSvfDiodeClipper::clipPeakState (bool hardClipOn) noexcept { return hardClipOn ? hardPeakState : softPeakState; }
+float VekSvfDiodeClipper::clipPeakValue (bool hardClipOn) noexcept { return hardClipOn ? hardPeakValue : softPeakValue; }
+
 void VekSvfDiodeClipper::setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept
 {
     hardClip = hardClipOn;
@@ -121,7 +124,7 @@ float VekSvfDiodeClipper::processMono (float x) noexcept
 {
     const float oldS1 = s1;
     const float lp = step (s1, s2, x);
-    bandOut = (0.5f * (s1 + oldS1) - oldS1) * inverseG; // (t - s1 before the step) / g
+    bandOut = bandOutAfter (oldS1); // (t - s1 before the step) / g
     return lp;
 }
 

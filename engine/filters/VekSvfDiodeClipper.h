@@ -21,8 +21,11 @@ public:
         k = other.k;
         hardClip = other.hardClip;
         loopGain = other.loopGain;
-        inverseG = other.inverseG;
     }
+
+    // The band-pass value of a one-channel step that started from s1Before and left s1:
+    // (t - s1Before) / g with t = (s1 + s1Before) / 2.
+    float bandOutAfter (float s1Before) const noexcept { return (0.5f * (s1 + s1Before) - s1Before) / g; }
 
     // Two-channel step: the inputs (times inputGain) are read from and the low-pass outputs
     // written back to *left and *right. The filter-type argument is not used.
@@ -39,6 +42,11 @@ public:
     // Clipper gain for a state value: about (0.25 tanh(3v) + 0.0004 sin(31.4v)) / v, or
     // (0.1 tanh(8v) + 0.0004 sin(31.4v)) / v with the hard clipper.
     float clipperGain (float v) const noexcept;
+
+    // The state magnitude at which the clipper curve reaches its peak, and the peak itself;
+    // beyond it the curve is held (see clipperGain).
+    static float clipPeakState (bool hardClipOn) noexcept;
+    static float clipPeakValue (bool hardClipOn) noexcept;
 
     float s1 = 0.0001f, s2 = 0.0001f;
     float s1Left = 0.0001f, s2Left = 0.0001f;
@@ -57,16 +65,11 @@ public:
     bool hardClip = false;
     ParamChangeUtil jitterSmoother { 20.0f, 44100.0f };
 
-    // Per-sample values derived from g and k, so each of the eight steps per sample skips them.
+    // Per-sample value derived from g and k, so each of the eight steps per sample skips it.
     float loopGain = (7.9176173f - 2.0f + 4.0f) * 7.9176173f + 1.0f; // (g - 2 + 2k) g + 1
-    float inverseG = 1.0f / 7.9176173f;
 
 private:
-    void updateDerived() noexcept
-    {
-        loopGain = (g - 2.0f + 2.0f * k) * g + 1.0f;
-        inverseG = 1.0f / g;
-    }
+    void updateDerived() noexcept { loopGain = (g - 2.0f + 2.0f * k) * g + 1.0f; }
 
     inline float step (float& a, float& b, float x) noexcept;
 };

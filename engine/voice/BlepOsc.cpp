@@ -43,12 +43,8 @@ void BlepOsc::takeWrap (float samplesAgo, float newWidth, float amplitude) noexc
     width = newWidth;
 }
 
-float BlepOsc::getPulse (float increment, float newWidth, float amplitude) noexcept
+void BlepOsc::takeDueEdges (float increment, float newWidth, float amplitude) noexcept
 {
-    wrapped = false;
-    lastIncrement = increment;
-    phase += increment;
-
     for (;;)
     {
         const bool widthDue = pastWidth == 0 && phase >= width;
@@ -74,7 +70,6 @@ float BlepOsc::getPulse (float increment, float newWidth, float amplitude) noexc
         }
         break;
     }
-    return level * 0.5f;
 }
 
 float BlepOsc::getPulseHardSync (float increment, float newWidth, float masterPhase, float masterIncrement,

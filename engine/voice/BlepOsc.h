@@ -21,7 +21,16 @@ public:
 
     // Advances by increment; returns -0.5 or +0.5 after adding corrections of size amplitude
     // for the edges of this call. A new width takes effect at the next cycle start.
-    float getPulse (float increment, float newWidth, float amplitude) noexcept;
+    // Most calls cross no edge: that test stays inline, the edge handling does not.
+    inline float getPulse (float increment, float newWidth, float amplitude) noexcept
+    {
+        wrapped = false;
+        lastIncrement = increment;
+        phase += increment;
+        if (phase >= 1.0f || (pastWidth == 0 && phase >= width))
+            takeDueEdges (increment, newWidth, amplitude);
+        return level * 0.5f;
+    }
 
     // As getPulse, with a restart at the master's wrap, which happened masterPhase /
     // masterIncrement samples ago. The width takes effect at once.
@@ -48,6 +57,8 @@ public:
     float width = 0.5f;
 
 private:
+    // The edges due after the phase advance of getPulse, oldest first.
+    void takeDueEdges (float increment, float newWidth, float amplitude) noexcept;
     void takeWidthEdge (float samplesAgo, float amplitude) noexcept;
     void takeWrap (float samplesAgo, float newWidth, float amplitude) noexcept;
 };

@@ -2,8 +2,10 @@
 #include "engine/ParamHelper.h"
 #include "engine/common/FastMath.h"
 #include "engine/voice/BlepCreator.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -78,10 +80,31 @@ float Dco::incrementFor (float pitch) const noexcept
     return limitIncrement (vek::fastPow2 (pitch * 0.083333336f - 5.75f) * 440.0f * incrementScale);
 }
 
-float Dco::sawSection (float k) noexcept
+Dco::Frame::Frame (const ParamHelper& s) noexcept
+    : sawShape (s.DcoWaveSaw),
+      pulseShape (s.DcoWavePulse),
+      subShape (s.DcoWaveSub),
+      sawVolume (s.SpecialSawVolume),
+      subLevel (s.DcoSubLevel * 0.75f),
+      pulseVolume (s.SpecialPulseVolume),
+      pulseSync (s.SpecialPulseSync),
+      pwmRate (s.DcoPwmRate),
+      pwmDepth (s.DcoPwmDepth),
+      mainPwmValue (s.pwmLfo.output),
+      specialEnv (s.SpecialPulseDcoEnv),
+      specialLfo (s.SpecialPulseDcoLfo),
+      specialTune (s.SpecialPulseTune),
+      specialFineTune (s.SpecialPulseFineTune),
+      noiseGain (s.Noise * 0.65f + 0.002f)
 {
-    const float s = settings.SpecialSawVolume;
-    const int shape = settings.DcoWaveSaw;
+}
+
+// The sections are inline: under -fPIC a plain member definition would not be inlined into
+// process().
+inline float Dco::sawSection (float k, const Frame& f) noexcept
+{
+    const float s = f.sawVolume;
+    const int shape = f.sawShape;
 
     saw.wrapped = false;
     saw.lastIncrement = k;
@@ -131,18 +154,18 @@ float Dco::sawSection (float k) noexcept
     }
 }
 
-void Dco::updatePulseWidth (float k) noexcept
+inline void Dco::updatePulseWidth (float k, const Frame& f) noexcept
 {
-    const bool sawShape3 = settings.DcoWaveSaw == 3;
+    const bool sawShape3 = f.sawShape == 3;
     const BlepOsc& reference = sawShape3 ? sawPulse2 : pulse;
     if (! reference.wrapped)
         return;
 
-    const float rate = settings.DcoPwmRate;
+    const float rate = f.pwmRate;
     float v;
     if (! isUnison)
     {
-        v = settings.pwmLfo.output;
+        v = f.mainPwmValue;
     }
     else
     {
@@ -156,14 +179,14 @@ void Dco::updatePulseWidth (float k) noexcept
         lfoValue = pwmLfo.output;
         v = lfoValue;
     }
-    const float depth = settings.DcoPwmDepth;
+    const float depth = f.pwmDepth;
     pulseWidth = rate == 0.0f ? depth : (v * 0.5f + 0.5f) * depth;
 }
 
-float Dco::subSection (float k) noexcept
+inline float Dco::subSection (float k, const Frame& f) noexcept
 {
-    const float u = settings.DcoSubLevel * 0.75f;
-    const int shape = settings.DcoWaveSub;
+    const float u = f.subLevel;
+    const int shape = f.subShape;
 
     auto synced = [this, k] (BlepOsc& osc, float mult, float width, float amp) {
         if (subOctave.wrapped)
@@ -206,7 +229,7 @@ float Dco::subSection (float k) noexcept
     }
 }
 
-float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
+inline float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
 {
     BlepOsc& ramp = pulseRamp;
     ramp.wrapped = false;
@@ -241,10 +264,10 @@ float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
     return (ramp.phase - 1.0f) * amplitude;
 }
 
-float Dco::pulseSection (float k2) noexcept
+inline float Dco::pulseSection (float k2, const Frame& f) noexcept
 {
-    const float q = settings.SpecialPulseVolume;
-    const bool sync = settings.SpecialPulseSync && subOctave.wrapped;
+    const float q = f.pulseVolume;
+    const bool sync = f.pulseSync && subOctave.wrapped;
 
     auto P = [this, k2, sync] (float width, float amp) {
         if (sync)
@@ -252,7 +275,7 @@ float Dco::pulseSection (float k2) noexcept
         return pulse.getPulse (k2, width, amp);
     };
 
-    switch (settings.DcoWavePulse.get())
+    switch (f.pulseShape)
     {
         case 0:
             P (0.49995f, 0.0f);
@@ -272,6 +295,11 @@ float Dco::pulseSection (float k2) noexcept
 
 void Dco::process (float* out, float pitch, float env, float lfo) noexcept
 {
+    process (out, pitch, env, lfo, Frame (settings));
+}
+
+void Dco::process (float* out, float pitch, float env, float lfo, const Frame& f) noexcept
+{
     // 1. Increment, recomputed only when the pitch changed.
     float k;
     if (pitch == cachedPitch)
@@ -286,13 +314,12 @@ void Dco::process (float* out, float pitch, float env, float lfo) noexcept
     }
 
     // 2-4. Sawtooth section, pulse width (once per cycle of its reference), sub section.
-    const float w = sawSection (k);
-    updatePulseWidth (k);
-    const float b = subSection (k);
+    const float w = sawSection (k, f);
+    updatePulseWidth (k, f);
+    const float b = subSection (k, f);
 
     // 5. Special pulse increment, with its own cache.
-    const float m = env * settings.SpecialPulseDcoEnv + lfo * settings.SpecialPulseDcoLfo + settings.SpecialPulseTune
-                    + settings.SpecialPulseFineTune;
+    const float m = env * f.specialEnv + lfo * f.specialLfo + f.specialTune + f.specialFineTune;
     float k2 = k;
     if (std::abs (m) > 0.00001f)
     {
@@ -310,14 +337,15 @@ void Dco::process (float* out, float pitch, float env, float lfo) noexcept
     }
 
     // 6. Pulse section.
-    const float c = pulseSection (k2);
+    const float c = pulseSection (k2, f);
 
     // 7. Noise: mostly +1 or -1.
     float n = static_cast<float> (vek::randomStep (noiseSeed)) * 1.8626451e-8f;
-    n = n < -1.0f ? -1.0f : (n > 1.0f ? 1.0f : n);
+    // Branch-free limits: n lies outside -1..1 about 97 % of the time, each way at random, so a
+    // compare-and-jump here is mispredicted on every other call.
+    n = _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set_ss (n), _mm_set_ss (-1.0f)), _mm_set_ss (1.0f)));
 
     // 8. Naive sum; 9. corrections plus the delayed naive value.
-    const float naive = b - 0.5f + (settings.DcoWaveSaw != 0 ? w - 0.5f : w) + (settings.DcoWavePulse != 0 ? c + 0.5f : c)
-                        + (settings.Noise * 0.65f + 0.002f) * n;
+    const float naive = b - 0.5f + (f.sawShape != 0 ? w - 0.5f : w) + (f.pulseShape != 0 ? c + 0.5f : c) + f.noiseGain * n;
     *out += mixer.mix (naive);
 }

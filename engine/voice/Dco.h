@@ -22,9 +22,28 @@ public:
 
     void setSampleRate (float fs) noexcept;
 
+    // The settings one oscillator call reads, taken from the settings block once per sample and
+    // shared by the main and all unison oscillators of a voice.
+    struct Frame
+    {
+        int sawShape, pulseShape, subShape;
+        float sawVolume;   // SpecialSawVolume
+        float subLevel;    // DcoSubLevel * 0.75
+        float pulseVolume; // SpecialPulseVolume
+        bool pulseSync;
+        float pwmRate, pwmDepth;
+        float mainPwmValue; // output of the settings block's pulse-width LFO
+        float specialEnv, specialLfo, specialTune, specialFineTune;
+        float noiseGain; // Noise * 0.65 + 0.002
+
+        explicit Frame (const ParamHelper& settings) noexcept;
+    };
+
     // Adds one sample at twice the sample rate to *out. pitch in semitones (69 = 440 Hz);
     // env and lfo drive the special pulse's modulation.
     void process (float* out, float pitch, float env, float lfo) noexcept;
+    // The same with the settings already read.
+    void process (float* out, float pitch, float env, float lfo, const Frame& frame) noexcept;
 
     // Aligns the sections to the two-octaves-down sub so that a fresh note starts in phase.
     void alignPhases() noexcept;
@@ -58,9 +77,9 @@ public:
     float cachedSpecialPitch = 0.0f;
 
 private:
-    float sawSection (float k) noexcept;
-    void updatePulseWidth (float k) noexcept;
-    float subSection (float k) noexcept;
-    float pulseSection (float k2) noexcept;
+    float sawSection (float k, const Frame& f) noexcept;
+    void updatePulseWidth (float k, const Frame& f) noexcept;
+    float subSection (float k, const Frame& f) noexcept;
+    float pulseSection (float k2, const Frame& f) noexcept;
     float rampSection (float k2, bool sync, float amplitude) noexcept;
 };

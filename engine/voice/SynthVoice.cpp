@@ -5,20 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-// Services of other parts that the voice uses when they are part of the build: the global LFO,
-// the MPE processor's per-note records and the tuning with its MTS-ESP client. Without them
-// the voice plays as with the LFO at rest, no per-note expression and equal temperament.
-#if __has_include("engine/modulators/LfoHandler.h")
-  #include "engine/modulators/LfoHandler.h"
-  #define VEK_VOICE_HAS_GLOBAL_LFO 1
-#endif
-#if __has_include("core/VekMpeProcessor.h")
-  #include "core/VekMpeProcessor.h"
-  #define VEK_VOICE_HAS_MPE 1
-#endif
-#if VEK_ENGINE_HAS_MICROTUNING
-  #include "mts/MtsEspClient.h"
-#endif
+#include "core/VekMpeProcessor.h"
+#include "engine/modulators/LfoHandler.h"
+#include "mts/MtsEspClient.h"
 
 namespace
 {
@@ -82,7 +71,9 @@ void SynthVoice::setSampleRate (float fs)
     dcBlocker.setSampleRate (fs);
 }
 
-const Envelope& SynthVoice::levelEnvelope() const noexcept
+// The small helpers below are inline: under -fPIC plain member definitions are not inlined into
+// the per-sample code, and every call there costs its own prologue.
+inline const Envelope& SynthVoice::levelEnvelope() const noexcept
 {
     const int mode = settings.VcaEnvMode;
     return (mode == 1 || mode == 3) ? *gateEnv : *ampEnv;
@@ -98,47 +89,35 @@ void SynthVoice::retriggerEnvelopes() noexcept
 }
 
 //==============================================================================
-float SynthVoice::tuningTableEntry (int note) const noexcept
+inline float SynthVoice::tuningTableEntry (int note) const noexcept
 {
-#if VEK_ENGINE_HAS_MICROTUNING
     return settings.microtuning.tuningTable[note];
-#else
-    return static_cast<float> (note);
-#endif
 }
 
-bool SynthVoice::mtsEnabled() const noexcept
+inline bool SynthVoice::mtsEnabled() const noexcept
 {
-#if VEK_ENGINE_HAS_MICROTUNING
     return settings.microtuning.MtsEnabled;
-#else
-    return false;
-#endif
 }
 
-float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
+inline float SynthVoice::mtsRetuning ([[maybe_unused]] int note) const noexcept
 {
-#if VEK_ENGINE_HAS_MICROTUNING
     const auto& holder = settings.microtuning.mtsClient;
     if (holder && holder->client)
         return static_cast<float> (holder->client->retuningInSemitones (((note % 128) + 128) % 128));
-#endif
     return 0.0f;
 }
 
-float SynthVoice::lfoValue() const noexcept
+inline float SynthVoice::lfoValue() const noexcept
 {
-#ifdef VEK_VOICE_HAS_GLOBAL_LFO
+    // A settings block without the global LFO (a voice used on its own) plays it at rest.
     if (const auto* lfo = settings.lfoHandler.get())
         return lfo->output * lfo->delayGain;
-#endif
     return 0.0f;
 }
 
-SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) noexcept
+inline SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) noexcept
 {
     Expression e;
-#ifdef VEK_VOICE_HAS_MPE
     auto* mpe = settings.mpeProcessor.load (std::memory_order_relaxed);
     if (mpe == nullptr)
         return e;
@@ -162,7 +141,6 @@ SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) no
     e.masterBend = record.masterBend;
     e.crossfade1 = mpe->crossfade1;
     e.crossfade2 = mpe->crossfade2;
-#endif
     return e;
 }
 
@@ -256,6 +234,50 @@ void SynthVoice::setNoteOn (int noteChannel, int note, bool, float noteVelocity,
 //==============================================================================
 bool SynthVoice::process (float* left, float* right, bool) noexcept
 {
+    if (! prepareSample())
+        return false;
+    FilterHandler* handler = &filter;
+    FilterHandler::processBatch (&handler, 1);
+    finishSample (left, right);
+    return true;
+}
+
+bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* left, float* right) noexcept
+{
+    // The same work as process() on each voice in turn, with the filters of all sounding voices
+    // run side by side in between. The outputs are added in voice order, so the sum is the same.
+    constexpr int chunk = 16;
+    bool anyActive = false;
+    for (int first = 0; first < count; first += chunk)
+    {
+        const int n = std::min (chunk, count - first);
+        SynthVoice* sounding[chunk];
+        FilterHandler* handlers[chunk];
+        int m = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            SynthVoice* voice = voices[first + i];
+            // prepareSample() makes the same test first; doing it here as well spares an idle
+            // voice the call.
+            if (! voice->ampEnv->isSilent() && voice->prepareSample())
+            {
+                sounding[m] = voice;
+                handlers[m] = &voice->filter;
+                ++m;
+            }
+        }
+        if (m == 0)
+            continue;
+        FilterHandler::processBatch (handlers, m);
+        for (int i = 0; i < m; ++i)
+            sounding[i]->finishSample (left, right);
+        anyActive = anyActive || m > 0;
+    }
+    return anyActive;
+}
+
+bool SynthVoice::prepareSample() noexcept
+{
     // 1. A voice whose amplifier envelope has run out costs nothing more.
     if (ampEnv->isSilent())
         return false;
@@ -327,9 +349,11 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
     X = saneSemitones (X);
 
     // 11. Main oscillator: two sub-samples at twice the sample rate.
+    // The oscillators' settings are read once for the main and all unison oscillators.
+    const Dco::Frame frame (settings);
     float a = 0.0f, b = 0.0f;
-    dco.process (&a, X, A, L);
-    dco.process (&b, X, A, L);
+    dco.process (&a, X, A, L, frame);
+    dco.process (&b, X, A, L, frame);
 
     // 12. Unison.
     const int unison = std::min (settings.UnisonoVoices.get(), unisonCount);
@@ -349,8 +373,8 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
             const bool even = (j % 2) == 0;
             const float offset = even ? static_cast<float> (j + 1) * detune : -static_cast<float> (j) * detune;
             float u1 = 0.0f, u2 = 0.0f;
-            unisonDcos[j].process (&u1, X + offset, A, L);
-            unisonDcos[j].process (&u2, X + offset, A, L);
+            unisonDcos[j].process (&u1, X + offset, A, L, frame);
+            unisonDcos[j].process (&u2, X + offset, A, L, frame);
             const float leftGain = even ? nearGain : farGain;
             const float rightGain = even ? farGain : nearGain;
             aLeft += leftGain * u1;
@@ -407,18 +431,36 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
     }
     filter.setParams (cutoff, q + 0.8f, boost == 0);
 
-    // 15-16. Filter at four times the sample rate, then the 8 Hz DC high-pass.
-    float outLeft, outRight = 0.0f;
-    if (stereo)
-    {
-        filter.processStereo (aLeft * level, bLeft * level, aRight * level, bRight * level, preGain, outLeft, outRight);
-        outLeft = dcBlocker.highPass8Left (outLeft);
-        outRight = dcBlocker.highPass8Right (outRight);
-    }
-    else
-    {
-        outLeft = dcBlocker.highPass8Left (filter.processMono (aLeft * level, bLeft * level, preGain));
-    }
+    // 15. The filter's inputs; it runs in processBatch, alone or beside other voices.
+    auto& job = filter.job;
+    job.stereo = stereo;
+    job.aLeft = aLeft * level;
+    job.bLeft = bLeft * level;
+    job.aRight = aRight * level;
+    job.bRight = bRight * level;
+    job.preGain = preGain;
+
+    pending.active = active;
+    pending.vcaMode = vcaMode;
+    pending.A = A;
+    pending.G = G;
+    pending.expression = e;
+    return true;
+}
+
+void SynthVoice::finishSample (float* left, float* right) noexcept
+{
+    // 16. The 8 Hz DC high-pass.
+    const auto& job = filter.job;
+    const bool stereo = job.stereo;
+    float outLeft = dcBlocker.highPass8Left (job.outLeft);
+    float outRight = stereo ? dcBlocker.highPass8Right (job.outRight) : 0.0f;
+
+    const int vcaMode = pending.vcaMode;
+    const float A = pending.A;
+    const float G = pending.G;
+    const Expression& e = pending.expression;
+    const bool active = pending.active;
 
     // 17. Amplifier with velocity and pressure.
     switch (vcaMode)
@@ -463,5 +505,4 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
         *left += y * 0.25f * outLeft * tuning.panLeft;
         *right += y * 0.25f * (stereo ? outRight : outLeft) * tuning.panRight;
     }
-    return true;
 }

@@ -60,6 +60,10 @@ public:
     // (nothing rendered), else true (also when its gain is 0). The bool is not used.
     bool process (float* left, float* right, bool) noexcept;
 
+    // process() for several voices at once, with the same result as calling it on each in
+    // turn; their filters run side by side. Returns whether any voice rendered.
+    static bool processVoices (SynthVoice* const voices[], int count, float* left, float* right) noexcept;
+
     // The level envelope (the gate envelope in the VCA's gate modes 1 and 3, else the amplifier
     // envelope) has been idle for more than two control steps.
     bool isSilent() const noexcept;
@@ -100,6 +104,22 @@ public:
     Dco unisonDcos[unisonCount];
 
 private:
+    // The two halves of process() around the filter: everything up to the filter's inputs
+    // (false for a silent voice), then DC removal, amplifier and output.
+    bool prepareSample() noexcept;
+    void finishSample (float* left, float* right) noexcept;
+
+    // What the second half needs from the first.
+    struct PendingSample
+    {
+        bool active = false;
+        int vcaMode = 0;
+        float A = 0.0f;
+        float G = 0.0f;
+        Expression expression;
+    };
+    PendingSample pending;
+
     const Envelope& levelEnvelope() const noexcept;
     void retriggerEnvelopes() noexcept;
     float tuningTableEntry (int note) const noexcept;

@@ -340,9 +340,7 @@ private:
     }
 };
 
-#if __has_include("engine/voice/SynthVoice.h")
-  #include "engine/voice/SynthVoice.h"
-  #define VEK_ENGINE_HAS_SYNTH_VOICE 1
+#include "engine/voice/SynthVoice.h"
 
 // A voice is silent once its level envelope (the gate envelope in the VCA's gate modes,
 // else the amplifier envelope) has been idle for more than two control steps.
@@ -353,7 +351,9 @@ class VoiceManager final : public BasicVoiceManager<SynthVoice>
 public:
     using BasicVoiceManager<SynthVoice>::BasicVoiceManager;
     using BasicVoiceManager<SynthVoice>::setNoteOn;
+
+    // One sample of every voice, added to left and right: the same as calling each voice's
+    // process() in turn, but with the filters of the sounding voices run side by side, which
+    // is much faster. Sets and returns anyVoiceActive.
+    bool renderVoices (float& left, float& right) noexcept;
 };
-#else
-  #define VEK_ENGINE_HAS_SYNTH_VOICE 0
-#endif

@@ -5,6 +5,7 @@
 
 #include "PluginUnderTest.h"
 
+#include <cctype>
 #include <cmath>
 #include <set>
 #include <string>
@@ -26,6 +27,34 @@ bool allFinite (const std::vector<float>& samples, uint32_t frames)
             return false;
 
     return true;
+}
+
+// Every name="value" pair of a saved state's XML text, except those named skip; a load that
+// keeps the state gives back the same pairs, however the writer wraps its lines.
+std::multiset<std::string> attributesOf (const std::vector<uint8_t>& state, const std::string& skip)
+{
+    const std::string text (state.begin(), state.end());
+    std::multiset<std::string> result;
+
+    for (size_t equals = text.find ("=\""); equals != std::string::npos; equals = text.find ("=\"", equals))
+    {
+        size_t nameStart = equals;
+
+        while (nameStart > 0 && (std::isalnum ((unsigned char) text[nameStart - 1]) || text[nameStart - 1] == '_'))
+            --nameStart;
+
+        const size_t valueEnd = text.find ('"', equals + 2);
+
+        if (valueEnd == std::string::npos)
+            break;
+
+        if (text.compare (nameStart, equals - nameStart, skip) != 0)
+            result.insert (text.substr (nameStart, valueEnd + 1 - nameStart));
+
+        equals = valueEnd + 1;
+    }
+
+    return result;
 }
 
 double peak (const std::vector<float>& samples, uint32_t frames)
@@ -229,11 +258,7 @@ TEST (ClapPlugin, NotesAndMidiGiveFiniteOutput)
     }
 
     EXPECT_LT (loudest, 4.0);
-
-    // Silence is expected until the synthesis engine is merged; from then on the held notes
-    // must be heard (switch this to a hard expectation at that merge).
-    if (loudest == 0.0)
-        GTEST_SKIP() << "output is silent: the engine does not render yet";
+    EXPECT_GT (loudest, 1.0e-4) << "the held notes must be heard";
 }
 
 TEST (ClapPlugin, MalformedEventsAreIgnored)
@@ -413,10 +438,14 @@ TEST (ClapParams, ChangesFromThePluginReachTheHost)
 
     clap_param_info volume {};
     ASSERT_TRUE (plugin.findParam ("Volume", volume));
+    // The value before the change: the start-up preset's, which need not be the default.
+    const auto before = plugin.paramValue (volume.id);
     const auto saved = plugin.saveState();
 
     auto* params = plugin.extension<clap_plugin_params> (CLAP_EXT_PARAMS);
-    const auto changed = volume.min_value + 0.2 * (volume.max_value - volume.min_value);
+    auto changed = volume.min_value + 0.2 * (volume.max_value - volume.min_value);
+    if (std::abs (changed - before) < 0.1 * (volume.max_value - volume.min_value))
+        changed = volume.min_value + 0.8 * (volume.max_value - volume.min_value);
     InputEvents in;
     in.add (paramEvent (0, volume.id, changed));
     OutputEvents ignored;
@@ -436,7 +465,7 @@ TEST (ClapParams, ChangesFromThePluginReachTheHost)
         if (e.header.type == CLAP_EVENT_PARAM_VALUE && e.paramValue.param_id == volume.id)
         {
             reported = true;
-            EXPECT_NEAR (e.paramValue.value, volume.default_value, 1.0e-3 * (volume.max_value - volume.min_value));
+            EXPECT_NEAR (e.paramValue.value, before, 1.0e-3 * (volume.max_value - volume.min_value));
         }
 
     EXPECT_TRUE (reported);
@@ -454,9 +483,17 @@ TEST (ClapState, SaveAndLoadRoundTripThroughShortStreams)
     // A stream that takes three bytes at a time gets the same bytes.
     EXPECT_EQ (plugin.saveState (3), whole);
 
-    // A stream that gives five bytes at a time loads, and the state is unchanged by it.
+    // A stream that gives five bytes at a time loads, and the state is unchanged by it except
+    // for the program path: a restored sound is no longer tied to the preset file it came from
+    // (the start-up preset here), so a host restore empties the path.
     EXPECT_TRUE (plugin.loadState (whole, 5));
-    EXPECT_EQ (plugin.saveState(), whole);
+    const auto reloaded = plugin.saveState();
+    EXPECT_EQ (attributesOf (reloaded, "path"), attributesOf (whole, "path"));
+    EXPECT_NE (std::string (reloaded.begin(), reloaded.end()).find ("path=\"\""), std::string::npos);
+
+    // From then on the round trip gives back the same bytes.
+    EXPECT_TRUE (plugin.loadState (reloaded, 5));
+    EXPECT_EQ (plugin.saveState(), reloaded);
 
     // Broken streams are reported as failures.
     MemoryStreams failing;
@@ -531,16 +568,23 @@ TEST (ClapNoteExpressions, ReachTheProcessorDirectly)
     OutputEvents out;
     ASSERT_EQ (plugin.process (256, in, out), CLAP_PROCESS_CONTINUE);
     EXPECT_TRUE (allFinite (plugin.left, 256));
-
-    const auto taken = diagnostics->direct_events_taken (plugin.plugin);
-
-    if (taken == 0)
-        GTEST_SKIP() << "the processor does not take note expressions directly yet (VekCore's "
-                        "supportsDirectEvent/handleDirectEvent come with the processor merge)";
+    EXPECT_TRUE (allFinite (plugin.right, 256));
 
     // The four core-space expressions go to handleDirectEvent; the other space and the note do not.
-    EXPECT_EQ (taken, 4u);
+    EXPECT_EQ (diagnostics->direct_events_taken (plugin.plugin), 4u);
 
-    // Processor merge: the expressions' effect on the sound (tuning +2 semitones with MPE on)
-    // belongs here once the engine renders; the layer's part ends at handleDirectEvent.
+    // The note that the expressions address is heard: taking expressions directly does not
+    // take the note itself away from the ordinary route into the engine.
+    double loudest = std::max (peak (plugin.left, 256), peak (plugin.right, 256));
+
+    for (int block = 0; block < 10; ++block)
+    {
+        InputEvents none;
+        OutputEvents ignored;
+        ASSERT_EQ (plugin.process (256, none, ignored), CLAP_PROCESS_CONTINUE);
+        ASSERT_TRUE (allFinite (plugin.left, 256) && allFinite (plugin.right, 256)) << "block " << block;
+        loudest = std::max ({ loudest, peak (plugin.left, 256), peak (plugin.right, 256) });
+    }
+
+    EXPECT_GT (loudest, 1.0e-4) << "the note must be heard";
 }

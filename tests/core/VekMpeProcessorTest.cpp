@@ -25,7 +25,7 @@ struct RecordingNotes final : VekMpeInterface
     bool isMono() override { return false; }
 };
 
-struct MpeFixture : ::testing::Test
+struct VekMpeProcessorTest : ::testing::Test
 {
     VekMpeProcessor mpe;
     RecordingNotes notes;
@@ -46,7 +46,7 @@ struct MpeFixture : ::testing::Test
 float signedBend (int v) { return v < 8192 ? (v - 8192) / 8192.0f : (v - 8192) / 8191.0f; }
 } // namespace
 
-TEST_F (MpeFixture, StartsPassiveInLegacyModeAtThePlaceholderRate)
+TEST_F (VekMpeProcessorTest, StartsPassiveInLegacyModeAtThePlaceholderRate)
 {
     EXPECT_FALSE (mpe.isMpeOn());
     EXPECT_FLOAT_EQ (record (0).pressureRamp.sampleRate, 100.0f);
@@ -59,7 +59,7 @@ TEST_F (MpeFixture, StartsPassiveInLegacyModeAtThePlaceholderRate)
     EXPECT_EQ (record (60).pressureTarget, 0.0f);
 }
 
-TEST_F (MpeFixture, PerNoteBendOnMemberChannelsAndMasterBendOnChannelOne)
+TEST_F (VekMpeProcessorTest, PerNoteBendOnMemberChannelsAndMasterBendOnChannelOne)
 {
     mpe.parameterChanged (vek::paramBenderRange, 12.0f);
     switchMpe (true);
@@ -92,7 +92,7 @@ TEST_F (MpeFixture, PerNoteBendOnMemberChannelsAndMasterBendOnChannelOne)
     EXPECT_NEAR (record (62).masterBend, signedBend (4096), 1e-4f);
 }
 
-TEST_F (MpeFixture, NoteStartJumpsSmoothedValuesToTheChannelState)
+TEST_F (VekMpeProcessorTest, NoteStartJumpsSmoothedValuesToTheChannelState)
 {
     switchMpe (true);
     mpe.rise = 0.25f; // 500 ms
@@ -131,7 +131,7 @@ TEST (VekMpeProcessor, PressureSkew)
             << "scale " << c.scale << " pressure " << c.pressure;
 }
 
-TEST_F (MpeFixture, ChannelPressureAndTimbreReachTheRecord)
+TEST_F (VekMpeProcessorTest, ChannelPressureAndTimbreReachTheRecord)
 {
     switchMpe (true);
     send (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100));
@@ -165,7 +165,7 @@ TEST_F (MpeFixture, ChannelPressureAndTimbreReachTheRecord)
     EXPECT_EQ (notes.events[0].note, 60);
 }
 
-TEST_F (MpeFixture, ClapSettersActOnlyWhileOnAndOnlyForValidNotes)
+TEST_F (VekMpeProcessorTest, ClapSettersActOnlyWhileOnAndOnlyForValidNotes)
 {
     switchMpe (true);
     mpe.setMpeNotePitchbend (40, -2.5f);
@@ -190,7 +190,7 @@ TEST_F (MpeFixture, ClapSettersActOnlyWhileOnAndOnlyForValidNotes)
     EXPECT_EQ (record (40).masterBend, 0.25f);
 }
 
-TEST_F (MpeFixture, SwitchingIsCarriedOutOnTheAudioThreadAndReleasesEveryNote)
+TEST_F (VekMpeProcessorTest, SwitchingIsCarriedOutOnTheAudioThreadAndReleasesEveryNote)
 {
     switchMpe (true);
     send (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100));
@@ -219,7 +219,7 @@ TEST_F (MpeFixture, SwitchingIsCarriedOutOnTheAudioThreadAndReleasesEveryNote)
     EXPECT_TRUE (notes.events.empty());
 }
 
-TEST_F (MpeFixture, BenderRangeIsStoredWhileOffAndUsedWhenSwitchedOn)
+TEST_F (VekMpeProcessorTest, BenderRangeIsStoredWhileOffAndUsedWhenSwitchedOn)
 {
     mpe.parameterChanged (vek::paramBenderRange, 7.0f);
     mpe.applyPendingChanges();
@@ -241,7 +241,7 @@ TEST_F (MpeFixture, BenderRangeIsStoredWhileOffAndUsedWhenSwitchedOn)
     EXPECT_TRUE (notes.events.empty());
 }
 
-TEST_F (MpeFixture, MasterRangeZeroMakesTheMasterBendInert)
+TEST_F (VekMpeProcessorTest, MasterRangeZeroMakesTheMasterBendInert)
 {
     mpe.parameterChanged (vek::paramBenderRange, 0.0f);
     switchMpe (true);

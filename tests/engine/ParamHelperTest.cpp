@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <thread>
+
 TEST (ParamHelperTest, StartsWithTheFactoryChordsAndAnEmptyChord)
 {
     ParamHelper s;
@@ -24,7 +27,7 @@ TEST (ParamHelperTest, RecordingTakesAtMostSixKeys)
     EXPECT_EQ (s.getChordNoteCount(), 0);
     for (int n = 50; n < 58; ++n)
         s.recordChordNote (n);
-    EXPECT_EQ (s.chordRecordCount.get(), 6);
+    EXPECT_EQ (s.chordRecordCount.load(), 6);
     EXPECT_EQ (s.chordNotes[0].get(), 50);
     EXPECT_EQ (s.chordNotes[5].get(), 55);
     s.stopChordRecording();
@@ -33,7 +36,52 @@ TEST (ParamHelperTest, RecordingTakesAtMostSixKeys)
 
     s.resetChord();
     EXPECT_EQ (s.getChordNoteCount(), 0);
-    EXPECT_EQ (s.chordRecordCount.get(), 0);
+    EXPECT_EQ (s.chordRecordCount.load(), 0);
+}
+
+TEST (ParamHelperTest, RecordsOnlyWhileArmedAndOnlyMidiNotes)
+{
+    ParamHelper s;
+    s.recordChordNote (60); // REC off
+    EXPECT_EQ (s.chordRecordCount.load(), 0);
+    EXPECT_EQ (s.getChordNoteCount(), 0);
+
+    s.startChordRecording();
+    s.recordChordNote (-1);
+    s.recordChordNote (128);
+    EXPECT_EQ (s.chordRecordCount.load(), 0);
+    s.recordChordNote (127);
+    s.stopChordRecording();
+    s.recordChordNote (61);
+    EXPECT_EQ (s.chordRecordCount.load(), 1);
+    EXPECT_EQ (s.chordNotes[0].get(), 127);
+    EXPECT_EQ (s.chordNotes[1].get(), -1);
+}
+
+TEST (ParamHelperTest, KeysRecordedFromTwoThreadsFillSixDistinctSlots)
+{
+    // Host notes (audio thread) and on-screen keys (message thread) record at the same time:
+    // each slot is claimed once, and the count never passes six.
+    for (int round = 0; round < 50; ++round)
+    {
+        ParamHelper s;
+        s.startChordRecording();
+        auto play = [&s] (int firstNote) {
+            for (int n = firstNote; n < firstNote + 20; ++n)
+                s.recordChordNote (n);
+        };
+        std::thread audio (play, 20);
+        std::thread message (play, 80);
+        audio.join();
+        message.join();
+
+        ASSERT_EQ (s.chordRecordCount.load(), ParamHelper::chordSize);
+        std::set<int> notes;
+        for (auto& n : s.chordNotes)
+            notes.insert (n.get());
+        EXPECT_EQ (notes.size(), (size_t) ParamHelper::chordSize);
+        EXPECT_EQ (notes.count (-1), 0u);
+    }
 }
 
 TEST (ParamHelperTest, LoadingAStoredChordIgnoresBadIndices)

@@ -6,11 +6,8 @@
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "engine/effects/StateVariableFilter.h"
 #include "engine/voice/VoiceManager.h"
-
-#if __has_include("engine/effects/StateVariableFilter.h")
-  #include "engine/effects/StateVariableFilter.h"
-#endif
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -124,9 +121,7 @@ TEST_F (SynthEngineTest, InitialPushTakesEveryParameterValue)
     const float volume = params.getValue (vek::paramVolume);
     EXPECT_NEAR (settings().Volume.get(), 2.0f * volume * volume, 1e-6);
     EXPECT_EQ (settings().DcoWaveSaw.get(), (int) params.getValue (vek::paramDcoWaveSaw));
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     EXPECT_EQ (engine.voiceManager->getVoiceCount(), (int) params.getValue (vek::paramNumberOfVoices) + 1);
-#endif
 }
 
 TEST_F (SynthEngineTest, LfoDelayTextShowsSecondsWithTwoDecimals)
@@ -187,7 +182,6 @@ TEST_F (SynthEngineTest, ParameterSysexMessageLayout)
 
 TEST_F (SynthEngineTest, EqGainSwitchesTheBellOnlyAwayFromZero)
 {
-#if __has_include("engine/effects/StateVariableFilter.h")
     set (vek::paramEqBellGain, 6.0f);
     EXPECT_TRUE (engine.eqFilterLeft->active);
     EXPECT_NEAR (engine.eqFilterLeft->coefficients.A, std::pow (10.0, 6.0 / 40.0), 1e-5);
@@ -198,21 +192,16 @@ TEST_F (SynthEngineTest, EqGainSwitchesTheBellOnlyAwayFromZero)
     EXPECT_NEAR (engine.eqFilterRight->frequency, 1268.75f, 1e-3);
     set (vek::paramEqBellQ, 0.5f);
     EXPECT_NEAR (engine.eqFilterLeft->q, 1.0f, 1e-4);
-#endif
 }
 
 TEST_F (SynthEngineTest, SampleRateChangeRetunesTheChain)
 {
     engine.setSampleRate (48000.0f);
     EXPECT_FLOAT_EQ (engine.meterDecay, 1.0f - 2.0f / 48000.0f);
-#if __has_include("engine/effects/StateVariableFilter.h")
     EXPECT_EQ (engine.fixedFilterLeft->sampleRate, 48000.0f);
     EXPECT_EQ (engine.bassBoostAltFilterRight->sampleRate, 48000.0f);
     EXPECT_EQ (engine.eqFilterRight->sampleRate, 48000.0f);
-#endif
-#if VEK_ENGINE_HAS_SYNTH_VOICE
     EXPECT_EQ (engine.voiceManager->getVoice (11).sampleRate, 48000.0f);
-#endif
     engine.setSampleRate (0.0f);  // treated as 44100
     EXPECT_FLOAT_EQ (engine.meterDecay, 1.0f - 2.0f / 44100.0f);
 }
@@ -237,7 +226,6 @@ TEST_F (SynthEngineTest, DestructionStopsListening)
     EXPECT_NEAR (settings().Volume.get(), 0.125f, 1e-6);
 }
 
-#if VEK_ENGINE_HAS_SYNTH_VOICE
 TEST_F (SynthEngineTest, NoteThroughTheEngineProducesOutputAndReleaseEndsIt)
 {
     set (vek::paramDcoWaveSaw, 1.0f);
@@ -312,4 +300,3 @@ TEST_F (SynthEngineTest, RecentlyReleasedVoiceIsNotTakenAsFree)
     engine.setNoteOn (1, 64, 1.0f);
     EXPECT_EQ (engine.voiceManager->getVoice (0).playedNote, 64);
 }
-#endif

@@ -60,20 +60,7 @@ Rig& rig()
         auto* r = new Rig();
         r->core = std::make_unique<VekCore>();
         auto& core = *r->core;
-
-        if (core.sysexHandler == nullptr)
-        {
-            r->ownSysex = std::make_unique<SysexHandler> (&core.getParams(), &core.getMidiProcessor(), &core,
-                                                          core.getProperties());
-            core.sysexHandler = r->ownSysex.get();
-        }
-        if (core.synthEngine == nullptr)
-        {
-            r->ownEngine = std::make_unique<SynthEngine> (core.getParams(), core, core.sysexHandler);
-            r->ownEngine->initialize (core.getMidiProcessor());
-            core.synthEngine = r->ownEngine.get();
-            core.noteSink = r->ownEngine.get();
-        }
+        VEK_FUZZ_CHECK (core.synthEngine != nullptr && core.sysexHandler != nullptr, "processor without its services");
         core.setRateAndBufferSizeDetails (44100.0, 512);
         core.prepareToPlay (44100.0, 512);
         core.synthEngine->setSampleRate (44100.0f);

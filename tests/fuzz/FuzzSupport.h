@@ -35,14 +35,10 @@ void startProcess();
 // The temporary HOME of this process.
 juce::File home();
 
-// The processor with an engine and a system-exclusive handler. Until block processing
-// creates them itself the rig builds them and hands them to the processor, exactly where the
-// processor keeps them, so preset loads reach the tuning table, chord memory and the rest.
+// The processor (with its engine and system-exclusive handler), prepared at 44100 Hz.
 struct Rig
 {
     std::unique_ptr<VekCore> core;
-    std::unique_ptr<SynthEngine> ownEngine;
-    std::unique_ptr<SysexHandler> ownSysex;
 
     SynthEngine& engine();
     SysexHandler& sysex();

@@ -3,6 +3,7 @@
 //
 // Input: one flag byte (bit 0: save imported tones as preset files), then the message bodies
 // separated by 0xF7; each body is sent as F0 <body> F7 at a sample position of the block.
+// Block processing dispatches them to the handler as a host's MIDI would reach it.
 #include "FuzzSupport.h"
 
 #include "core/Params.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         enabled->setValueNotifyingHost (1.0f);
 
     constexpr int blockSize = 256;
-    std::vector<juce::MidiMessage> messages;
+    int count = 0;
     juce::MidiBuffer midi;
     size_t start = 1;
     for (size_t i = 1; i <= size; ++i)
@@ -40,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         if (i == size || data[i] == 0xF7)
         {
             auto message = juce::MidiMessage::createSysExMessage (data + start, (int) (i - start));
-            midi.addEvent (message, (int) ((messages.size() * 37) % blockSize));
-            messages.push_back (message);
+            midi.addEvent (message, (count++ * 37) % blockSize);
             start = i + 1;
         }
     }
@@ -51,11 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     audio.clear();
     core.processBlock (audio, midi);
 
-    // Until block processing hands them over itself, the rig's handler imports them, as the
-    // audio thread's MIDI dispatch would.
-    if (r.ownSysex != nullptr)
-        for (const auto& message : messages)
-            r.sysex().receiveSysex (message, saveToFile, "fuzz import");
+    // Imports that save files are handed to the message thread; run them now.
     r.sysex().deliverPendingWork();
 
     vekfuzz::checkAfterLoad (r);
@@ -65,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             VEK_FUZZ_CHECK (std::isfinite (audio.getSample (channel, i)), "block sample %d not finite", i);
 
     // Imported tones land in one folder below the preset folder and nowhere else.
-    const auto folder = r.sysex().getDirectory ("fuzz import");
+    const auto folder = r.sysex().getDirectory ({});
     if (folder.isDirectory())
     {
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))

@@ -112,14 +112,11 @@ TEST_P (PluginHostTest, HasOneStereoOutputAndMidiBothWays)
 {
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
-    // VST2 pins carry their stereo pairing in flags that the fst headers leave at zero, so a
-    // VST2 host sees two mono outputs; the VST3 build reports its one stereo bus.
-    if (std::string (GetParam().label) == "VST3")
-    {
-        EXPECT_EQ (instance->getBusCount (false), 1);
-        ASSERT_NE (instance->getBus (false, 0), nullptr);
-        EXPECT_EQ (instance->getBus (false, 0)->getNumberOfChannels(), 2);
-    }
+    // One stereo bus in both formats: in VST2 the pins carry the pairing in their flags.
+    EXPECT_EQ (instance->getBusCount (false), 1);
+    ASSERT_NE (instance->getBus (false, 0), nullptr);
+    EXPECT_EQ (instance->getBus (false, 0)->getNumberOfChannels(), 2);
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE (instance->acceptsMidi());
     EXPECT_TRUE (instance->producesMidi());
 }
@@ -134,11 +131,6 @@ TEST_P (PluginHostTest, ListsTheHostParametersWithNamesAndValueTexts)
     {
         const auto name = p->getName (128);
         EXPECT_TRUE (name.isNotEmpty());
-#if ! VEK_HOST_TEST_HAS_ENGINE
-        // These three show texts that the engine computes from its clocks.
-        if (name == "LFO Rate" || name == "LFO Delay" || name == "Arp Rate")
-            continue;
-#endif
         EXPECT_TRUE (p->getText (p->getValue(), 64).isNotEmpty()) << name;
         EXPECT_TRUE (p->getText (0.0f, 64).isNotEmpty()) << name;
         EXPECT_TRUE (p->getText (1.0f, 64).isNotEmpty()) << name;
@@ -158,11 +150,8 @@ TEST_P (PluginHostTest, RendersFiniteBlocksAndPlaysANote)
 
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     const float peak = renderPeak (midi, 20);
-#if VEK_HOST_TEST_EXPECTS_SOUND
     EXPECT_GT (peak, 1.0e-4f) << "a note-on must reach the voices";
-#else
-    juce::ignoreUnused (peak);
-#endif
+    EXPECT_LT (peak, 4.0f);
 
     midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
     renderPeak (midi, 2);

@@ -14,7 +14,6 @@
 #include "core/SysexHandler.h"
 #include "core/VekConstants.h"
 #include "core/VekCore.h"
-#include "engine/SynthEngine.h"
 
 namespace juce
 {
@@ -23,43 +22,6 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// A processor with its engine and system-exclusive handler; until the processor creates them
-// itself they are built here and handed to it where it keeps them.
-struct WiredCore
-{
-    WiredCore()
-    {
-        if (core.sysexHandler == nullptr)
-        {
-            ownSysex = std::make_unique<SysexHandler> (&core.getParams(), &core.getMidiProcessor(), &core,
-                                                       core.getProperties());
-            core.sysexHandler = ownSysex.get();
-        }
-        if (core.synthEngine == nullptr)
-        {
-            ownEngine = std::make_unique<SynthEngine> (core.getParams(), core, core.sysexHandler);
-            ownEngine->initialize (core.getMidiProcessor());
-            core.synthEngine = ownEngine.get();
-            core.noteSink = ownEngine.get();
-        }
-    }
-
-    ~WiredCore()
-    {
-        if (ownEngine != nullptr)
-        {
-            core.noteSink = nullptr;
-            core.synthEngine = nullptr;
-        }
-        if (ownSysex != nullptr)
-            core.sysexHandler = nullptr;
-    }
-
-    VekCore core;
-    std::unique_ptr<SysexHandler> ownSysex;
-    std::unique_ptr<SynthEngine> ownEngine;
-};
-
 void pumpMessages()
 {
     for (int i = 0; i < 32 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
@@ -92,10 +54,10 @@ juce::MidiBuffer randomMidi (std::mt19937& random, int blockSize)
 
 TEST (VekCoreThreadStress, AudioThreadRendersWhileMessageThreadLoadsAndAutomates)
 {
-    WiredCore wired;
-    auto& core = wired.core;
-    auto& engine = *core.synthEngine;
+    VekCore core;
     auto& params = core.getParams();
+    core.setRateAndBufferSizeDetails (48000.0, 512);
+    core.prepareToPlay (48000.0, 512);
 
     juce::MemoryBlock initialState;
     core.getStateInformation (initialState);
@@ -114,16 +76,6 @@ TEST (VekCoreThreadStress, AudioThreadRendersWhileMessageThreadLoadsAndAutomates
             buffer.clear();
             auto midi = randomMidi (random, size);
             core.processBlock (buffer, midi);
-
-            // Until block processing renders the engine itself, it is asked here on the same
-            // thread, sample by sample, as block processing does.
-            for (int i = 0; i < size; ++i)
-            {
-                float left = 0.0f, right = 0.0f;
-                engine.process (&left, &right);
-                if (! std::isfinite (left) || ! std::isfinite (right))
-                    ++nonFinite;
-            }
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < size; ++i)
                     if (! std::isfinite (buffer.getSample (channel, i)))

@@ -6,11 +6,30 @@
 // Left as it is, a stereo arrangement is allocated too small and writing its speakers
 // corrupts the heap. So fst's type is renamed while its header is read and the
 // arrangement is declared here with its eight built-in speaker slots.
+//
+// fst also leaves the three pin-property flags at 0, which it marks as unknown. A plug-in
+// then reports every output pin as inactive mono without a speaker arrangement, and a host
+// sees two mono outputs instead of one stereo pair. Their names are renamed in the same way
+// while fst is read, and the flags are declared here with the values of the VST 2.4
+// interface (the bits that JUCE's VST2 client sets and its host tests by name).
 #pragma once
 
 #define VstSpeakerArrangement VekFstSpeakerArrangementFlexible
+#define kVstPinIsActive VekFstPinIsActiveUnknown
+#define kVstPinUseSpeaker VekFstPinUseSpeakerUnknown
+#define kVstPinIsStereo VekFstPinIsStereoUnknown
 #include <pluginterfaces/fst/aeffectx.h>
 #undef VstSpeakerArrangement
+#undef kVstPinIsActive
+#undef kVstPinUseSpeaker
+#undef kVstPinIsStereo
+
+enum VekVstPinFlags
+{
+    kVstPinIsActive = 1 << 0,
+    kVstPinIsStereo = 1 << 1,
+    kVstPinUseSpeaker = 1 << 2
+};
 
 struct VstSpeakerArrangement
 {

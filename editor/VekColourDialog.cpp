@@ -1,0 +1,273 @@
+#include "editor/VekColourDialog.h"
+
+#include "core/VekPropertiesBase.h"
+#include "panels/VekLookAndFeelBase.h"
+#include "panels/controls/VekTextButtonComponent.h"
+
+namespace
+{
+juce::Array<juce::Colour> makePalette (std::initializer_list<juce::uint32> argb)
+{
+    juce::Array<juce::Colour> colours;
+    for (auto c : argb)
+        colours.add (juce::Colour (c));
+    jassert (colours.size() == IColourChanged::numThemeColours);
+    return colours;
+}
+
+const char* const slotNames[] = { "LFO Header",  "LFO Highlight",  "DCO Header",  "DCO Highlight", "VCF Header",
+                                  "VCF Highlight", "ENV Header",   "ENV Highlight", "VCA Header",  "VCA Highlight",
+                                  "CTRL Header", "CTRL Highlight", "MAST Header", "MAST Highlight", "LCD Back",
+                                  "LCD Front",   "Background",     "Text" };
+
+// What a theme with only 17 colours gets for its last slot, "Text".
+const juce::String missingTextColourToken { "0xFFCCCCCC" };
+
+juce::Font editorFont()
+{
+    return VekLookAndFeelBase::getFont (15.0f, juce::Font::plain, VekLookAndFeelBase::VekDefaultFontName);
+}
+} // namespace
+
+//==============================================================================
+const juce::Array<juce::Colour>& VekColourDialog::DefaultColours()
+{
+    static const auto colours = makePalette ({ 0xff851e1e, 0xffff4444, 0xff1e6985, 0xff36a8ff, 0xff851e1e, 0xffff4444,
+                                               0xff851e1e, 0xffff4444, 0xff1e6985, 0xff36a8ff, 0xff525252, 0xffaaaaaa,
+                                               0xff851e1e, 0xffbb4444, 0xff779966, 0xff121212, 0xff303030, 0xffcccccc });
+    return colours;
+}
+
+const juce::Array<juce::Colour>& VekColourDialog::GrayColours()
+{
+    static const auto colours = makePalette ({ 0xff555555, 0xffff4444, 0xff555555, 0xff36a8ff, 0xff555555, 0xffff4444,
+                                               0xff555555, 0xffff4444, 0xff555555, 0xff36a8ff, 0xff555555, 0xffcccccc,
+                                               0xff555555, 0xffbb4444, 0xff7799ff, 0xff121212, 0xff202020, 0xffcccccc });
+    return colours;
+}
+
+const juce::Array<juce::Colour>& VekColourDialog::LightGrayColours()
+{
+    static const auto colours = makePalette ({ 0xff898989, 0xffff4444, 0xff898989, 0xff36a8ff, 0xff898989, 0xffff4444,
+                                               0xff898989, 0xffff4444, 0xff898989, 0xff36a8ff, 0xff898989, 0xffcccccc,
+                                               0xff898989, 0xffbb4444, 0xffcc4444, 0xff121212, 0xff666666, 0xff050505 });
+    return colours;
+}
+
+const juce::Array<juce::Colour>& VekColourDialog::DarkColours()
+{
+    static const auto colours = makePalette ({ 0xff121212, 0xffff4444, 0xff121212, 0xff36a8ff, 0xff121212, 0xffff4444,
+                                               0xff121212, 0xffff4444, 0xff121212, 0xff36a8ff, 0xff121212, 0xffcccccc,
+                                               0xff121212, 0xffbb4444, 0xffcc4444, 0xff121212, 0xff343434, 0xffcccccc });
+    return colours;
+}
+
+//==============================================================================
+juce::uint32 VekColourDialog::parseColourToken (const juce::String& token) noexcept
+{
+    juce::uint32 value = 0;
+    for (auto p = token.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const int digit = juce::CharacterFunctions::getHexDigitValue (*p);
+        if (digit >= 0)
+            value = (value << 4) | (juce::uint32) digit;
+    }
+    return value;
+}
+
+juce::Array<juce::Colour> VekColourDialog::parseThemeText (const juce::String& text)
+{
+    juce::StringArray tokens;
+    tokens.addTokens (text, ";", "/");
+    tokens.removeEmptyStrings (true);
+
+    if (tokens.size() == IColourChanged::numThemeColours - 1)
+        tokens.add (missingTextColourToken);
+
+    if (tokens.size() != IColourChanged::numThemeColours)
+        return DefaultColours();
+
+    juce::Array<juce::Colour> colours;
+    for (const auto& token : tokens)
+        colours.add (juce::Colour (parseColourToken (token)));
+    return colours;
+}
+
+juce::String VekColourDialog::toThemeText (const juce::Array<juce::Colour>& colours)
+{
+    juce::String text;
+    for (const auto& c : colours)
+        text << juce::String::toHexString (c.getARGB()) << ";";
+    return text;
+}
+
+juce::String VekColourDialog::toEditorText (const juce::Array<juce::Colour>& colours)
+{
+    return toThemeText (colours).replace (";", "\r\n").toUpperCase();
+}
+
+//==============================================================================
+VekColourDialog::VekColourDialog (VekPropertiesBase& settingsStore, juce::Component& parentComponent,
+                                  IColourChanged& receiver)
+    : settings (settingsStore),
+      parent (parentComponent),
+      colourChanged (receiver)
+{
+    for (auto* name : slotNames)
+        colourNames.add (name);
+
+    closeButton = std::make_unique<VekTextButtonComponent> ("X", true);
+    closeButton->onClick = [this] { closeAndStore(); };
+    defaultButton = std::make_unique<VekTextButtonComponent> ("DEFAULT", true);
+    defaultButton->onClick = [this] { selectPalette (DefaultColours()); };
+    darkButton = std::make_unique<VekTextButtonComponent> ("DARK", true);
+    darkButton->onClick = [this] { selectPalette (DarkColours()); };
+    lightButton = std::make_unique<VekTextButtonComponent> ("LIGHT", true);
+    lightButton->onClick = [this] { selectPalette (LightGrayColours()); };
+    saveButton = std::make_unique<VekTextButtonComponent> ("SAVE", true);
+    saveButton->onClick = [this] {
+        if (saveButton->getToggleState())
+            launchSaveDialog();
+    };
+    loadButton = std::make_unique<VekTextButtonComponent> ("LOAD", true);
+    loadButton->onClick = [this] {
+        if (loadButton->getToggleState())
+            launchLoadDialog();
+    };
+    grayButton = std::make_unique<VekTextButtonComponent> ("GRAY", true);
+    grayButton->onClick = [this] { selectPalette (GrayColours()); };
+
+    for (auto* b : { defaultButton.get(), grayButton.get(), closeButton.get(), lightButton.get(), darkButton.get(),
+                     saveButton.get(), loadButton.get() })
+        addAndMakeVisible (b);
+
+    namesEditor.setMultiLine (true, true);
+    namesEditor.setReadOnly (true);
+    namesEditor.setFont (editorFont());
+    namesEditor.setText (colourNames.joinIntoString ("\r\n"), false);
+    namesEditor.setScrollbarsShown (false);
+    addAndMakeVisible (namesEditor);
+
+    valuesEditor.setMultiLine (true, true);
+    valuesEditor.setReadOnly (false);
+    valuesEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xff121212));
+    valuesEditor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xff121212));
+    valuesEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff898989));
+    valuesEditor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff8989ff));
+    valuesEditor.setFont (editorFont());
+    valuesEditor.addListener (this);
+    valuesEditor.setScrollbarsShown (false);
+    addAndMakeVisible (valuesEditor);
+
+    // The stored theme reaches the front panel right away.
+    textToActualColours (settings.getProperty (colourKey, {}));
+    setActualColourAsText();
+    applyToFrontPanel();
+}
+
+VekColourDialog::~VekColourDialog()
+{
+    valuesEditor.removeListener (this);
+}
+
+juce::String VekColourDialog::getActualColoursAsString() const
+{
+    return toThemeText (actualColours);
+}
+
+void VekColourDialog::textToActualColours (const juce::String& text)
+{
+    actualColours = parseThemeText (text);
+}
+
+void VekColourDialog::setActualColourAsText()
+{
+    valuesEditor.setText (toEditorText (actualColours), true);
+}
+
+void VekColourDialog::textEditorTextChanged (juce::TextEditor& editor)
+{
+    // One line per colour: each line break ends a token (a "\r" left in it is not a digit).
+    const auto text = editor.getText().replace ("\n", ";").replace ("\r\n", ";");
+    textToActualColours (text);
+    applyToFrontPanel();
+}
+
+void VekColourDialog::applyToFrontPanel()
+{
+    colourChanged.updateColours (actualColours);
+}
+
+void VekColourDialog::closeAndStore()
+{
+    if (getParentComponent() == &parent)
+        parent.removeChildComponent (this);
+    setVisible (false);
+    settings.setProperty (colourKey, getActualColoursAsString());
+}
+
+void VekColourDialog::selectPalette (const juce::Array<juce::Colour>& palette)
+{
+    actualColours = palette;
+    setActualColourAsText();
+}
+
+void VekColourDialog::loadThemeFile (const juce::File& file)
+{
+    textToActualColours (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+    setActualColourAsText();
+    applyToFrontPanel();
+}
+
+void VekColourDialog::saveThemeFile (const juce::File& file) const
+{
+    file.replaceWithText (getActualColoursAsString());
+}
+
+void VekColourDialog::launchSaveDialog()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Save colors",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                       filePattern);
+    juce::Component::SafePointer<VekColourDialog> safeThis (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safeThis] (const juce::FileChooser& chooser) {
+                                  const auto file = chooser.getResult();
+                                  if (safeThis != nullptr && file.getFullPathName().isNotEmpty())
+                                      safeThis->saveThemeFile (file);
+                              });
+}
+
+void VekColourDialog::launchLoadDialog()
+{
+    fileChooser = std::make_unique<juce::FileChooser> ("Load colors",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                       filePattern);
+    juce::Component::SafePointer<VekColourDialog> safeThis (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [safeThis] (const juce::FileChooser& chooser) {
+                                  const auto file = chooser.getResult();
+                                  if (safeThis != nullptr && file.getFullPathName().isNotEmpty())
+                                      safeThis->loadThemeFile (file);
+                              });
+}
+
+void VekColourDialog::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff121212));
+}
+
+void VekColourDialog::resized()
+{
+    const int w = getWidth();
+    closeButton->setBounds (w - 32, 2, 30, 30);
+    namesEditor.setBounds (40, closeButton->getBottom() + 20, 120, 300);
+    valuesEditor.setBounds (namesEditor.getRight() + 10, namesEditor.getY(), 120, 300);
+    defaultButton->setBounds (valuesEditor.getRight() + 20, namesEditor.getY(), 60, 30);
+    const int h = defaultButton->getHeight();
+    grayButton->setBounds (defaultButton->getX(), defaultButton->getBottom() + 4, 60, 30);
+    darkButton->setBounds (grayButton->getX(), grayButton->getY() + h + 4, 60, 30);
+    lightButton->setBounds (darkButton->getX(), darkButton->getY() + h + 4, 60, 30);
+    loadButton->setBounds (lightButton->getX(), lightButton->getY() + h + 24, 60, 30);
+    saveButton->setBounds (loadButton->getX(), loadButton->getY() + h + 4, 60, 30);
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "core/Params.h"
+#include "core/VekCore.h"
+#include "core/VekPropertiesBase.h"
+#include "engine/SynthEngine.h"
+
+namespace editortest
+{
+// A processor whose settings start without the editor's keys (the settings file is shared by
+// the whole test run).
+class EditorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        core = std::make_unique<VekCore>();
+        auto* settings = core->getProperties()->getUserSettings();
+        for (auto* key : { "scale", "keyboardvisible", "Colors" })
+            settings->removeValue (key);
+        settings->saveIfNeeded();
+    }
+
+    VekPropertiesBase& settings() { return *core->getProperties(); }
+
+    std::unique_ptr<VekCore> core;
+};
+// The processor's engine, for the parts of the front panel that live on it (meter,
+// calibration, MIDI output, tuning status).
+class AttachedEngine
+{
+public:
+    explicit AttachedEngine (VekCore& c) : core (c) {}
+    SynthEngine& operator*() { return *core.synthEngine; }
+    SynthEngine* operator->() { return core.synthEngine.get(); }
+
+private:
+    VekCore& core;
+};
+} // namespace editortest

@@ -1,0 +1,250 @@
+// The keyboard strip: layout, the MPE switch, notes from both keyboards reaching the
+// processor's keyboard state (and so the audio thread), and the wheels' bindings.
+#include <gtest/gtest.h>
+
+#include "../PanelTestSupport.h"
+#include "core/VekConstants.h"
+#include "panels/sections/VekKeyboardComponent.h"
+#include "SectionTestSupport.h"
+
+namespace
+{
+class KeyboardStrip : public sectiontest::CoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        CoreFixture::SetUp();
+        processorInstrument.enableLegacyMode();
+        strip = std::make_unique<VekKeyboardComponent> (core->getKeyboardState(), processorInstrument,
+                                                        *core->getParams().nonHostTree, *display);
+        strip->modulationWheel.setVisible (true);
+        strip->setBounds (20, 780, 1330, 150);
+    }
+
+    void TearDown() override
+    {
+        strip.reset();
+        CoreFixture::TearDown();
+    }
+
+    void switchMpe (bool on)
+    {
+        if (on)
+        {
+            juce::MPEZoneLayout layout;
+            layout.setLowerZone (15, 48, 2);
+            processorInstrument.setZoneLayout (layout);
+        }
+        else
+            processorInstrument.enableLegacyMode();
+        strip->timerCallback();
+    }
+
+    // What the processor merges into the next audio block.
+    juce::MidiBuffer nextBlock()
+    {
+        juce::MidiBuffer block;
+        core->getKeyboardState().processNextMidiBuffer (block, 0, 512, true);
+        return block;
+    }
+
+    // Centre of a white key of the keyboard, in the strip's coordinates, low in the key where no
+    // black key covers it.
+    juce::Point<float> whiteKeyPoint (juce::KeyboardComponentBase& kb, int note)
+    {
+        const auto r = kb.getRectangleForKey (note);
+        return kb.getPosition().toFloat() + juce::Point<float> (r.getCentreX(), r.getBottom() - 10.0f);
+    }
+
+    juce::MPEInstrument processorInstrument;
+    std::unique_ptr<VekKeyboardComponent> strip;
+};
+} // namespace
+
+TEST_F (KeyboardStrip, LayoutOfA1330PixelStrip)
+{
+    EXPECT_NEAR (VekKeyboardComponent::whiteKeyWidthFor (1330), 36.94f, 0.01f);
+    EXPECT_EQ (strip->midiKeyboard.getBounds(), juce::Rectangle<int> (103, 2, 1219, 148));
+    EXPECT_EQ (strip->mpeKeyboard.getBounds(), juce::Rectangle<int> (103, 2, 1219, 148));
+    EXPECT_EQ (strip->pitchWheel.getBounds(), juce::Rectangle<int> (10, 2, 36, 148));
+    EXPECT_EQ (strip->modulationWheel.getBounds(), juce::Rectangle<int> (56, 2, 36, 148));
+    EXPECT_NEAR (strip->midiKeyboard.getKeyWidth(), 36.94f, 0.01f);
+    EXPECT_EQ (strip->midiKeyboard.getLowestVisibleKey(), 36);
+    EXPECT_EQ (strip->mpeKeyboard.getLowestVisibleKey(), 36);
+
+    strip->modulationWheel.setVisible (false);
+    strip->resized();
+    EXPECT_EQ (strip->midiKeyboard.getX(), 56);
+}
+
+TEST_F (KeyboardStrip, ChildrenSettingsAndColours)
+{
+    ASSERT_EQ (strip->getNumChildComponents(), 4);
+    EXPECT_EQ (strip->getChildComponent (0), &strip->midiKeyboard);
+    EXPECT_EQ (strip->getChildComponent (1), &strip->mpeKeyboard);
+    EXPECT_EQ (strip->getChildComponent (2), &strip->pitchWheel);
+    EXPECT_EQ (strip->getChildComponent (3), &strip->modulationWheel);
+    EXPECT_TRUE (strip->pitchWheel.springBack);
+    EXPECT_FALSE (strip->modulationWheel.springBack);
+
+    // Typing never plays: neither keyboard takes the keyboard focus, even when clicked.
+    for (juce::Component* k : { (juce::Component*) &strip->midiKeyboard, (juce::Component*) &strip->mpeKeyboard })
+    {
+        EXPECT_FALSE (k->getWantsKeyboardFocus());
+        EXPECT_FALSE (k->getMouseClickGrabsKeyboardFocus());
+    }
+    EXPECT_EQ (strip->midiKeyboard.getOctaveForMiddleC(), 4);
+
+    strip->darkColour = juce::Colour (0xff202022);
+    strip->lightColour = juce::Colour (0xff888888);
+    strip->refreshColours();
+    EXPECT_EQ (strip->midiKeyboard.findColour (juce::MidiKeyboardComponent::whiteNoteColourId), juce::Colour (0xffb1b1b1));
+    EXPECT_EQ (strip->midiKeyboard.findColour (juce::KeyboardComponentBase::upDownButtonArrowColourId).getAlpha(), 0);
+    // 0x20 / 1.1 = 29 (0x1d), 0x22 / 1.1 = 30 (0x1e).
+    EXPECT_EQ (strip->mpeKeyboard.findColour (juce::MPEKeyboardComponent::whiteNoteColourId), juce::Colour (0xff1d1d1e));
+    EXPECT_EQ (strip->mpeKeyboard.findColour (juce::MPEKeyboardComponent::noteCircleFillColourId), juce::Colour (0x99888888));
+    EXPECT_EQ (strip->mpeKeyboard.findColour (juce::MPEKeyboardComponent::textLabelColourId), juce::Colour (0xff888888));
+}
+
+TEST_F (KeyboardStrip, MpeModeSwitchesKeyboardAndWheels)
+{
+    strip->timerCallback();
+    EXPECT_TRUE (strip->midiKeyboard.isVisible());
+    EXPECT_FALSE (strip->mpeKeyboard.isVisible());
+    EXPECT_FALSE (strip->pitchWheel.mpeActive);
+
+    switchMpe (true);
+    EXPECT_FALSE (strip->midiKeyboard.isVisible());
+    EXPECT_TRUE (strip->mpeKeyboard.isVisible());
+    EXPECT_TRUE (strip->pitchWheel.mpeActive);
+    EXPECT_TRUE (strip->modulationWheel.mpeActive);
+
+    switchMpe (false);
+    EXPECT_TRUE (strip->midiKeyboard.isVisible());
+    EXPECT_FALSE (strip->mpeKeyboard.isVisible());
+    EXPECT_FALSE (strip->pitchWheel.mpeActive);
+}
+
+TEST_F (KeyboardStrip, MidiKeyboardPlaysIntoTheKeyboardState)
+{
+    strip->timerCallback();
+    paneltest::Mouse mouse (*strip);
+    const auto p = whiteKeyPoint (strip->midiKeyboard, 60);
+
+    mouse.down (p);
+    EXPECT_TRUE (core->getKeyboardState().isNoteOn (1, 60));
+    auto block = nextBlock();
+    int noteOns = 0;
+    for (const auto meta : block)
+        if (meta.getMessage().isNoteOn() && meta.getMessage().getNoteNumber() == 60 && meta.getMessage().getChannel() == 1)
+            ++noteOns;
+    EXPECT_EQ (noteOns, 1);
+
+    mouse.up (p);
+    EXPECT_FALSE (core->getKeyboardState().isNoteOnForChannels (0xffff, 60));
+}
+
+TEST_F (KeyboardStrip, MpeKeyboardSendsNotesThroughTheAudioThreadNotToTheProcessorsInstrument)
+{
+    switchMpe (true);
+    paneltest::Mouse mouse (*strip);
+    const auto p = whiteKeyPoint (strip->mpeKeyboard, 64);
+
+    mouse.down (p);
+    // The processor's instrument is untouched on the message thread ...
+    EXPECT_EQ (processorInstrument.getNumPlayingNotes(), 0);
+    // ... the note waits in the keyboard state on a member channel of the lower zone ...
+    auto block = nextBlock();
+    int channel = 0;
+    for (const auto meta : block)
+        if (meta.getMessage().isNoteOn() && meta.getMessage().getNoteNumber() == 64)
+            channel = meta.getMessage().getChannel();
+    EXPECT_GE (channel, 2);
+    EXPECT_LE (channel, 16);
+
+    // ... and the processor's instrument starts it when the block is dispatched.
+    for (const auto meta : block)
+        processorInstrument.processNextMidiEvent (meta.getMessage());
+    ASSERT_EQ (processorInstrument.getNumPlayingNotes(), 1);
+    EXPECT_EQ (processorInstrument.getNote (0).initialNote, 64);
+
+    mouse.up (p);
+    for (const auto meta : nextBlock())
+        processorInstrument.processNextMidiEvent (meta.getMessage());
+    EXPECT_EQ (processorInstrument.getNumPlayingNotes(), 0);
+}
+
+TEST_F (KeyboardStrip, SwitchingMpeOffReleasesHeldOnScreenNotes)
+{
+    switchMpe (true);
+    auto& onScreen = strip->getOnScreenInstrument();
+    onScreen.noteOn (2, 67, juce::MPEValue::fromUnsignedFloat (0.7f));
+    EXPECT_TRUE (core->getKeyboardState().isNoteOn (2, 67));
+    switchMpe (false);
+    EXPECT_FALSE (core->getKeyboardState().isNoteOn (2, 67));
+    EXPECT_EQ (onScreen.getNumPlayingNotes(), 0);
+}
+
+TEST_F (KeyboardStrip, WheelsDriveTheirNonHostParameters)
+{
+    auto* pitch = core->getParams().nonHostTree->getParameter (vek::paramPitchWheel);
+    auto* mod = core->getParams().nonHostTree->getParameter (vek::paramModulationWheel);
+    strip->modulationWheel.setValue (strip->modulationWheel.getMaximum(), juce::sendNotificationSync);
+    EXPECT_NEAR (mod->getValue(), 1.0f, 1.0e-4f);
+    pitch->setValueNotifyingHost (0.0f);
+    EXPECT_NEAR (strip->pitchWheel.getValue(), strip->pitchWheel.getMinimum(), 1.0e-4);
+}
+
+TEST (VekMpeKeyboardComponent, OnlyCKeysCarryANameAndItsHeightIsCapped)
+{
+    EXPECT_EQ (VekMpeKeyboardComponent::getKeyLabel (36), "C2");
+    EXPECT_EQ (VekMpeKeyboardComponent::getKeyLabel (60), "C4");
+    EXPECT_EQ (VekMpeKeyboardComponent::getKeyLabel (62), "");
+    EXPECT_EQ (VekMpeKeyboardComponent::getLabelPointHeight (36.94f), 12.0f);
+    EXPECT_NEAR (VekMpeKeyboardComponent::getLabelPointHeight (10.0f), 9.0f, 1.0e-5f);
+}
+
+TEST_F (KeyboardStrip, BlackKeyShadowIsRenderedOncePerKeySize)
+{
+    strip->timerCallback();
+    (void) paneltest::render (*strip);
+    const auto first = strip->midiKeyboard.getBlackKeyShadowImage();
+    ASSERT_TRUE (first.isValid());
+    (void) paneltest::render (*strip);
+    EXPECT_EQ (strip->midiKeyboard.getBlackKeyShadowImage().getPixelData(), first.getPixelData());
+
+    strip->setBounds (20, 780, 1000, 120);
+    (void) paneltest::render (*strip);
+    const auto resized = strip->midiKeyboard.getBlackKeyShadowImage();
+    ASSERT_TRUE (resized.isValid());
+    EXPECT_NE (resized.getPixelData(), first.getPixelData());
+    EXPECT_NE (resized.getHeight(), first.getHeight());
+}
+
+TEST_F (KeyboardStrip, AKeyClickedOnScreenSoundsInTheNextBlocks)
+{
+    strip->timerCallback();
+    core->setPlayConfigDetails (0, 2, 44100.0, 512);
+    core->prepareToPlay (44100.0, 512);
+    auto render = [this] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        float peak = 0.0f;
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            midi.clear();
+            core->processBlock (buffer, midi);
+            peak = juce::jmax (peak, buffer.getMagnitude (0, 0, 512));
+        }
+        return peak;
+    };
+    ASSERT_EQ (render(), 0.0f);
+
+    paneltest::Mouse mouse (*strip);
+    mouse.down (whiteKeyPoint (strip->midiKeyboard, 60));
+    EXPECT_GT (render(), 1.0e-3f);
+    mouse.up (whiteKeyPoint (strip->midiKeyboard, 60));
+    core->releaseResources();
+}
