@@ -46,7 +46,7 @@ void DcOffsetCalculator::process (float& left, float& right) noexcept
     if (n >= 2 * block)
         levelSmoother.step (level);
 
-    if (n + 1 < 20 * block)
+    if (n < 20 * block - 1)
     {
         level = std::max (level, std::abs (low));
         if (armed < 1.0f)

@@ -7,16 +7,18 @@
 #include "core/VekCore.h"
 #include "core/VekPropertiesBase.h"
 #include "engine/SynthEngine.h"
+#include "support/TempHome.h"
 
 namespace editortest
 {
-// A processor whose settings start without the editor's keys (the settings file is shared by
-// the whole test run).
+// A processor on a first start: the temporary HOME is shared by every test of one process, and
+// earlier tests leave settings, themes and a saved default preset behind.
 class EditorTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        vektest::TempHome::wipe();
         core = std::make_unique<VekCore>();
         auto* settings = core->getProperties()->getUserSettings();
         for (auto* key : { "scale", "keyboardvisible", "Colors" })
