@@ -52,7 +52,8 @@ if [ -z "$only" ] || [ "$only" = asan ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = fuzz ]; then
-    read -r -a fuzz_targets < <(tr ';' ' ' < build-sanitize/tests/fuzz/targets.txt)
+    # The list has no line end, so read reports end of file; the names are read all the same.
+    read -r -a fuzz_targets < <(tr ';' ' ' < build-sanitize/tests/fuzz/targets.txt) || true
     scratch=$(mktemp -d)
     for name in "${fuzz_targets[@]}"; do
         step "fuzz $name for ${fuzz_seconds}s"
