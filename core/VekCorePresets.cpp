@@ -33,7 +33,7 @@ public:
     void armPresetFade() override
     {
         if (core.synthEngine == nullptr || core.synthEngine->getVoiceManager() == nullptr
-            || ! core.synthEngine->getVoiceManager()->anyVoiceActive)
+            || ! core.synthEngine->getVoiceManager()->anyVoiceActive.load (std::memory_order_relaxed))
             return;
         if (auto* fade = core.synthEngine->fadeOutAndIn.get())
             fade->arm();

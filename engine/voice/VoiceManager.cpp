@@ -23,6 +23,7 @@ bool VoiceManager::renderVoices (float& left, float& right) noexcept
     SynthVoice* all[maxVoices];
     for (int i = 0; i < maxVoices; ++i)
         all[i] = voices[(size_t) i].get();
-    anyVoiceActive = SynthVoice::processVoices (all, maxVoices, &left, &right);
-    return anyVoiceActive;
+    const bool active = SynthVoice::processVoices (all, maxVoices, &left, &right);
+    anyVoiceActive.store (active, std::memory_order_relaxed);
+    return active;
 }

@@ -211,7 +211,8 @@ public:
     ParamHelper& settings;
     int roundRobinIndex = 0;
     // At least one voice rendered in the last sample; written by the engine.
-    bool anyVoiceActive = false;
+    // Written by the audio thread, read by preset loads on the message thread.
+    std::atomic<bool> anyVoiceActive { false };
 
 private:
     bool isChordInPlay() const noexcept
