@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every test program and runs the whole suite with CTest under a virtual display, then
-# the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer and a short run of every
-# fuzz target (scripts/sanitize.sh; VEK_SKIP_SANITIZE=1 leaves them out). The ThreadSanitizer
-# run is separate for now: VEK_SANITIZE_ONLY=tsan scripts/sanitize.sh.
+# the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer (scripts/sanitize.sh;
+# VEK_SKIP_SANITIZE=1 leaves it out). The fuzz targets and the ThreadSanitizer run are separate
+# for now: VEK_SANITIZE_ONLY=fuzz or VEK_SANITIZE_ONLY=tsan scripts/sanitize.sh.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -24,7 +24,7 @@ xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
     ctest --test-dir "'"$build_dir"'" --output-on-failure --parallel "$(nproc)" --timeout 900
     status=$?
     if [ $status -eq 0 ] && [ -z "${VEK_SKIP_SANITIZE:-}" ]; then
-        VEK_SANITIZE_ONLY=asan scripts/sanitize.sh && VEK_SANITIZE_ONLY=fuzz scripts/sanitize.sh
+        VEK_SANITIZE_ONLY=asan scripts/sanitize.sh
         status=$?
     fi
     kill $wm 2>/dev/null || true
