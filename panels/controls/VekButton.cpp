@@ -3,40 +3,14 @@
 #include "panels/VekLookAndFeelBase.h"
 
 VekButton::VekButton (const juce::String& buttonText, bool isMomentary)
-    : juce::Button (juce::String()),
-      momentary (isMomentary),
+    : VekMomentaryButton (juce::String(), isMomentary),
       text (buttonText)
 {
     setButtonText (buttonText);
-    setClickingTogglesState (true);
-    setWantsKeyboardFocus (false);
 }
 
 VekButton::~VekButton() = default;
 
-void VekButton::mouseDown (const juce::MouseEvent& e)
-{
-    pressed = true;
-    if (momentary)
-    {
-        setToggleState (true, juce::sendNotification);
-        repaint();
-        return;
-    }
-    juce::Button::mouseDown (e);
-}
-
-void VekButton::mouseUp (const juce::MouseEvent& e)
-{
-    pressed = false;
-    if (momentary)
-    {
-        setToggleState (false, juce::sendNotification);
-        repaint();
-        return;
-    }
-    juce::Button::mouseUp (e);
-}
 
 void VekButton::setBackgroundColour (juce::Colour c)
 {

@@ -3,40 +3,14 @@
 #include "panels/VekLookAndFeelBase.h"
 
 VekTextButtonComponent::VekTextButtonComponent (juce::String buttonText, bool isMomentary)
-    : juce::Button (buttonText),
-      text (buttonText),
-      momentary (isMomentary)
+    : VekMomentaryButton (buttonText, isMomentary),
+      text (buttonText)
 {
     onTextColour = graphicHelper.textColour;
-    setClickingTogglesState (true);
-    setWantsKeyboardFocus (false);
 }
 
 VekTextButtonComponent::~VekTextButtonComponent() = default;
 
-void VekTextButtonComponent::mouseDown (const juce::MouseEvent& e)
-{
-    pressed = true;
-    if (momentary)
-    {
-        setToggleState (true, juce::sendNotification);
-        repaint();
-        return;
-    }
-    juce::Button::mouseDown (e);
-}
-
-void VekTextButtonComponent::mouseUp (const juce::MouseEvent& e)
-{
-    pressed = false;
-    if (momentary)
-    {
-        setToggleState (false, juce::sendNotification);
-        repaint();
-        return;
-    }
-    juce::Button::mouseUp (e);
-}
 
 juce::Colour VekTextButtonComponent::getColourForRectangle (juce::Graphics&, bool on)
 {
