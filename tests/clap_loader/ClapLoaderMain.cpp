@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "ClapTestHost.h"
+#include "support/HostXErrors.h"
 #include "support/TempHome.h"
 
 int main (int argc, char** argv)
 {
+    vektest::installHostXErrorHandling();
     vektest::TempHome::installForProcess();
     testing::InitGoogleTest (&argc, argv);
 

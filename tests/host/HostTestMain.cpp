@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/HostXErrors.h"
+
 int main (int argc, char** argv)
 {
+    vektest::installHostXErrorHandling();
+
     char homeTemplate[] = "/tmp/vek_host_home_XXXXXX";
     if (const char* home = mkdtemp (homeTemplate))
         setenv ("HOME", home, 1);
