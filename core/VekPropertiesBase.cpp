@@ -1,6 +1,7 @@
 #include "core/VekPropertiesBase.h"
 
 #include <cmath>
+#include "core/VekUtf8.h"
 #include "core/VekXmlText.h"
 
 namespace
@@ -10,16 +11,23 @@ namespace
 const char* const presetsDirectoryHint = "enter presets directory path here (needs write permissions)!";
 const char* const presetsDirectoryDefault = "enter presets directory path here!";
 
-// JUCE reads the settings file as it stands, and a processing instruction followed by text
-// inside an element makes its XML parser loop for ever (see VekXmlText). Such a file (damaged or
-// hand-edited) is repaired in place before anything reads it; every key keeps its value.
+// JUCE reads the settings file as it stands, and two kinds of damage make its XML parser
+// misbehave: bytes that are not UTF-8 (it parses the file's bytes directly and reads past their
+// end) and a processing instruction followed by text inside an element (it loops for ever, see
+// VekXmlText). Such a file (damaged, hand-edited or saved in another encoding) is repaired in
+// place before anything reads it, as UTF-8 text in which every key keeps its value.
 void repairSettingsFile (const juce::File& file)
 {
     if (! file.existsAsFile())
         return;
-    const auto text = file.loadFileAsString(); // decoded as JUCE's settings reader decodes it
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return;
+    const bool validUtf8 = VekUtf8::isValid (static_cast<const char*> (bytes.getData()), bytes.getSize());
+    // Decoded as juce::File decodes text: bytes that are not UTF-8 are read as Windows-1252.
+    const auto text = file.loadFileAsString();
     const auto safe = VekXmlText::makeSafe (text);
-    if (safe != text)
+    if (! validUtf8 || safe != text)
         file.replaceWithText (safe, false, false, nullptr);
 }
 

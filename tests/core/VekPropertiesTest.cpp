@@ -172,6 +172,34 @@ TEST_F (VekPropertiesTest, DamagedSettingsFileIsRepairedBeforeItIsRead)
     EXPECT_TRUE (VekUtf8::isValid (static_cast<const char*> (onDisk.getData()), onDisk.getSize()));
 }
 
+TEST_F (VekPropertiesTest, SettingsFileWithStrayBytesIsReadSafely)
+{
+    // Found by fuzzing: bytes that are not UTF-8 in an otherwise harmless file made JUCE's
+    // parser read past the end of its buffer. Each case must load without fault and leave a
+    // valid UTF-8 file behind.
+    struct Case { const char* name; std::string bytes; };
+    const Case cases[] = {
+        { "broken attribute, 0xFF at the end",
+          std::string ("<?xml version=\"1.0\"?<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"sCal><PROPERTIES>"
+                       "<VALUE nae\" val=\"n\xFF\xFFme=\"\xFF") },
+        { "lead byte without its continuation", std::string ("<PROPERTIES><VALUE name=\"scale\" val=\"1.5\"/>\xC3</PROPERTIES>") },
+        { "only stray bytes", std::string ("\xFE\xFF\xFF") },
+    };
+    for (const auto& c : cases)
+    {
+        settingsFile().getParentDirectory().createDirectory();
+        ASSERT_TRUE (settingsFile().replaceWithData (c.bytes.data(), c.bytes.size())) << c.name;
+        {
+            VekProperties store (nullptr, 0);
+            const float scale = store.getScale();
+            EXPECT_TRUE (std::isfinite (scale) && scale > 0.0f) << c.name;
+        }
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (settingsFile().loadFileAsData (onDisk)) << c.name;
+        EXPECT_TRUE (VekUtf8::isValid (static_cast<const char*> (onDisk.getData()), onDisk.getSize())) << c.name;
+    }
+}
+
 TEST_F (VekPropertiesTest, ReadFilePropertyFallsBackToPresetFolder)
 {
     VekProperties store (nullptr, 0);
