@@ -522,6 +522,8 @@ void SynthEngine::chorus (float& left, float& right) noexcept
 
 void SynthEngine::bellEq (float& left, float& right) noexcept
 {
+    if (eqSettings.changed.load (std::memory_order_relaxed))
+        applyEqSettings();
     if (! eqFilterLeft->active)
         return;
     left = eqFilterLeft->process (left);
@@ -583,6 +585,21 @@ void SynthEngine::setHold (bool h)
     voiceManager->hold.exchange (h);
     for (auto& voice : voiceManager->voices)
         voice->sustain = h;
+}
+
+void SynthEngine::applyEqSettings() noexcept
+{
+    eqSettings.changed.store (false);
+    const float gain = eqSettings.gain.load();
+    const float a = (float) std::exp2 ((double) gain * 0.0830482023721841);
+    for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
+    {
+        filter->frequency = eqSettings.frequency.load();
+        filter->q = eqSettings.q.load();
+        filter->active = gain != 0.0f;
+        filter->coefficients.setGain (a);
+    }
+    updateEqFilters();
 }
 
 void SynthEngine::updateEqFilters()
@@ -714,34 +731,23 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
                 params.lfoRateText = juce::String (s.lfoHandler->getRateText());
                 break;
             case Row::LfoWaveform: s.lfoHandler->waveform = whole (v); break;
+            // The bell's settings are handed to the audio thread, which recomputes the
+            // coefficients before its next sample (this listener may run on any thread).
             case Row::EqBellFreq:
             {
                 const float v2 = v * v;
-                const float f = v2 * v2 * 19980.0f + 20.0f;
-                for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
-                    filter->frequency = f;
-                updateEqFilters();
+                eqSettings.frequency = v2 * v2 * 19980.0f + 20.0f;
+                eqSettings.changed = true;
                 break;
             }
             case Row::EqBellQ:
-            {
-                const float q = std::exp (7.37776f * v) * 0.025f + (-1.6494316e-18f);
-                for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
-                    filter->q = q;
-                updateEqFilters();
+                eqSettings.q = std::exp (7.37776f * v) * 0.025f + (-1.6494316e-18f);
+                eqSettings.changed = true;
                 break;
-            }
             case Row::EqBellGain:
-            {
-                const float a = (float) std::exp2 ((double) v * 0.0830482023721841);
-                for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
-                {
-                    filter->active = v != 0.0f;
-                    filter->coefficients.setGain (a);
-                }
-                updateEqFilters();
+                eqSettings.gain = v;
+                eqSettings.changed = true;
                 break;
-            }
             case Row::RoundRobin: s.RoundRobinMode = isOn (v); break;
             case Row::FxLock: s.FxLock = isOn (v); break;
             case Row::Hold:

@@ -107,6 +107,13 @@ public:
     std::unique_ptr<VekFadeOutAndIn> fadeOutAndIn;
     std::unique_ptr<StateVariableFilter> fixedFilterLeft, fixedFilterRight;
     std::unique_ptr<StateVariableFilter> eqFilterLeft, eqFilterRight;
+    // The bell's settings as the parameters last set them; the audio thread moves them into
+    // the two filters when `changed` is set.
+    struct EqSettings
+    {
+        std::atomic<float> frequency { 1000.0f }, q { 1.4142135f }, gain { 0.0f };
+        std::atomic<bool> changed { false };
+    } eqSettings;
     Params& params;
     IVekProcessorInterface& processor;
     SysexHandler* sysexHandler;
@@ -130,6 +137,7 @@ private:
     void sendParameterSysex (const juce::String& parameterID);
     void setHold (bool on);
     void updateEqFilters();
+    void applyEqSettings() noexcept;
 
     // Stages of the per-sample chain.
     void stepArpeggiator() noexcept;

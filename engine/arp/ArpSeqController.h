@@ -89,7 +89,7 @@ public:
             phase->setRate (setting);
             return;
         }
-        phase->bpm = (double) bpm;
+        phase->bpm = (double) bpm.load();
         const int n = (int) std::floor (17.0f * setting + 0.5f);
         phase->setSyncedValue (n);
     }
@@ -117,8 +117,9 @@ public:
         phase->bpm = tempo;
         if (! timeSignatureValid || ! std::isfinite (positionQuarters))
             return;
-        const double k = phase->factor * phase->sixteenthsPerBeat;
-        const double fs = phase->sampleRate > 0.0f ? (double) phase->sampleRate : 44100.0;
+        const double k = phase->factor.load() * phase->sixteenthsPerBeat;
+        const float rate = phase->sampleRate.load();
+        const double fs = rate > 0.0f ? (double) rate : 44100.0;
         phase->increment = tempo * k / (fs * 60.0);
         const double p = positionQuarters * k;
         double newPhase = p - std::floor (p);
@@ -202,12 +203,13 @@ public:
 
     std::unique_ptr<ArpeggiatorPhase> phase;
     std::unique_ptr<Arpeggiator<VoiceT>> arpeggiator;
-    bool sync = false;
-    float bpm = 20.0f;                 // until block processing delivers the host tempo
+    // Settings written by parameter changes (any thread) and by the audio thread's tempo updates.
+    std::atomic<bool> sync { false };
+    std::atomic<float> bpm { 20.0f };  // until block processing delivers the host tempo
     std::atomic<bool> stepNow { false };
-    int syncMode = NO_SYNC;
+    std::atomic<int> syncMode { NO_SYNC };
     std::atomic<bool> resort { false };
-    float rateSetting = 0.0f;
+    std::atomic<float> rateSetting { 0.0f };
     std::atomic<bool> on { false };
     std::atomic<bool> refreshRequest { false };   // rebuild from the keys down (hold off)
     std::atomic<bool> releaseRequest { false };   // switched off: release the last step

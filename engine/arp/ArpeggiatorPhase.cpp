@@ -58,7 +58,8 @@ bool ArpeggiatorPhase::syncedValue (int n, const char** text, double* resultFact
 void ArpeggiatorPhase::setRate (float setting)
 {
     const float rate = setting * setting * setting * (maxRate - minRate) + minRate;
-    const float fs = usableRate (sampleRate) ? sampleRate : 44100.0f;
+    const float current = sampleRate.load();
+    const float fs = usableRate (current) ? current : 44100.0f;
     increment = (double) (rate / fs);
     char buffer[32];
     std::snprintf (buffer, sizeof (buffer), "%.2f Hz", (double) rate);
@@ -76,8 +77,9 @@ void ArpeggiatorPhase::setSyncedValue (int n)
     }
     factor = newFactor;
     rateText.set (text);
-    const double fs = usableRate (sampleRate) ? (double) sampleRate : 44100.0;
-    increment = factor * 4.0 * bpm / (fs * 60.0);
+    const float current = sampleRate.load();
+    const double fs = usableRate (current) ? (double) current : 44100.0;
+    increment = newFactor * 4.0 * bpm.load() / (fs * 60.0);
 }
 
 void ArpeggiatorPhase::setSampleRate (float newSampleRate)

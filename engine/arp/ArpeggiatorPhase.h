@@ -2,6 +2,8 @@
 
 #include "engine/modulators/RateText.h"
 
+#include <atomic>
+
 // Step clock of the arpeggiator: a phase 0..1 that advances by `increment`
 // per sample, at a free rate in Hz or a tempo-synced note value.
 class ArpeggiatorPhase
@@ -18,7 +20,7 @@ public:
     // Advances by one sample; true when the phase passed 1 (a step is due).
     inline bool advance()
     {
-        phase += increment;
+        phase += increment.load (std::memory_order_relaxed);
         if (phase >= 1.0)
         {
             phase -= 1.0;
@@ -38,13 +40,15 @@ public:
 
     float minRate = 0.5f;
     float maxRate = 25.0f;
+    // The phase and the host beat belong to the audio thread; the clock's settings are also
+    // written by parameter changes, which may come from another thread.
     double phase = 0.0;
-    double increment = 0.0;
-    float sampleRate = 44100.0f;
-    double factor = 1.0;
-    double bpm = 120.0;
+    std::atomic<double> increment { 0.0 };
+    std::atomic<float> sampleRate { 44100.0f };
+    std::atomic<double> factor { 1.0 };
+    std::atomic<double> bpm { 120.0 };
     double sixteenthsPerBeat = 4.0;
     bool hostBeat = false;
-    bool syncOn = false;
+    std::atomic<bool> syncOn { false };
     RateText rateText { "-" };
 };

@@ -182,15 +182,21 @@ TEST_F (SynthEngineTest, ParameterSysexMessageLayout)
 
 TEST_F (SynthEngineTest, EqGainSwitchesTheBellOnlyAwayFromZero)
 {
-    set (vek::paramEqBellGain, 6.0f);
+    // The settings reach the filters on the audio thread, at the next sample.
+    auto setAndRender = [this] (const char* id, float value) {
+        set (id, value);
+        float l = 0.0f, r = 0.0f;
+        engine.process (&l, &r);
+    };
+    setAndRender (vek::paramEqBellGain, 6.0f);
     EXPECT_TRUE (engine.eqFilterLeft->active);
     EXPECT_NEAR (engine.eqFilterLeft->coefficients.A, std::pow (10.0, 6.0 / 40.0), 1e-5);
-    set (vek::paramEqBellGain, 0.0f);
+    setAndRender (vek::paramEqBellGain, 0.0f);
     EXPECT_FALSE (engine.eqFilterLeft->active);
     EXPECT_FALSE (engine.eqFilterRight->active);
     set (vek::paramEqBellFreq, 0.5f);
+    setAndRender (vek::paramEqBellQ, 0.5f);
     EXPECT_NEAR (engine.eqFilterRight->frequency, 1268.75f, 1e-3);
-    set (vek::paramEqBellQ, 0.5f);
     EXPECT_NEAR (engine.eqFilterLeft->q, 1.0f, 1e-4);
 }
 
