@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Builds every test program and runs the whole suite with CTest under a virtual display, then
-# the unit suite under AddressSanitizer + UndefinedBehaviorSanitizer (scripts/sanitize.sh;
-# VEK_SKIP_SANITIZE=1 leaves it out). The fuzz targets and the ThreadSanitizer run are separate
-# for now: VEK_SANITIZE_ONLY=fuzz or VEK_SANITIZE_ONLY=tsan scripts/sanitize.sh.
+# Builds every test program once, with clang under AddressSanitizer + UndefinedBehaviorSanitizer
+# (the plug-ins that the host tests load included, and the libFuzzer targets), then under a
+# virtual display:
+#   1. the whole suite with CTest;
+#   2. every fuzz target for a short time, and the threading tests under ThreadSanitizer in a
+#      small tree of their own (scripts/sanitize.sh; VEK_SKIP_SANITIZE=1 leaves this out).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 
 build_dir=build-tests
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+# A tree configured by another compiler (an older layout of this script) starts afresh.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:.*clang++" "$build_dir/CMakeCache.txt"; then
+    rm -rf "$build_dir"
+fi
+# Debug, so JUCE's assertions and leak detector are on; line tables are all the sanitizer
+# reports need.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+      -DVEK_SANITIZE=address,undefined -DVEK_BUILD_FUZZ=ON \
       -DVEK_BUILD_TESTS=ON -DVEK_BUILD_BENCH=ON
 cmake --build "$build_dir" --parallel "$(nproc)"
 
 # Settings and presets of every test land in a throw-away HOME.
 export HOME="$(mktemp -d)"
 trap 'rm -rf "$HOME"' EXIT
+source scripts/sanitizer/env.sh
 
 # JUCE windows need a window manager on Xvfb (a bare server fails with X BadAtom).
 xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
@@ -24,7 +36,7 @@ xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
     ctest --test-dir "'"$build_dir"'" --output-on-failure --parallel "$(nproc)" --timeout 900
     status=$?
     if [ $status -eq 0 ] && [ -z "${VEK_SKIP_SANITIZE:-}" ]; then
-        VEK_SANITIZE_ONLY=asan scripts/sanitize.sh
+        scripts/sanitize.sh
         status=$?
     fi
     kill $wm 2>/dev/null || true

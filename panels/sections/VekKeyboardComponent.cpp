@@ -41,6 +41,8 @@ VekKeyboardComponent::VekKeyboardComponent (juce::MidiKeyboardState& keyboardSta
     pitchWheelAttachment = std::make_unique<VekSliderAttachment> (nonHostTree, vek::paramPitchWheel, pitchWheel, &display);
     pitchWheel.springBack = true;
 
+    // The keyboard that matches the MPE state from the start, then kept in step with it.
+    timerCallback();
     startTimer (500);
 }
 

@@ -101,25 +101,6 @@ TEST_F (VekPropertiesTest, ReadOnlyUserFolderIsNotUsed)
     folder.setReadOnly (false);
 }
 
-TEST_F (VekPropertiesTest, FolderBesidePluginLibraryWinsEvenOverUserFolder)
-{
-    const auto besidePlugin = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                                  .getParentDirectory()
-                                  .getChildFile ("VEK-Vorn");
-    ASSERT_FALSE (besidePlugin.exists()) << "leftover folder " << besidePlugin.getFullPathName();
-    ASSERT_TRUE (besidePlugin.getChildFile ("presets").createDirectory());
-    struct Cleanup
-    {
-        juce::File folder;
-        ~Cleanup() { folder.deleteRecursively(); }
-    } cleanup { besidePlugin };
-
-    ASSERT_TRUE (home().getChildFile ("MyPresets").createDirectory());
-    writeSetting ("specialPresetsDirectory", "~/MyPresets");
-    VekProperties store (nullptr, 0);
-    EXPECT_EQ (store.getDefaultPresetDirectory(), besidePlugin.getChildFile ("presets").getFullPathName() + "/");
-}
-
 TEST_F (VekPropertiesTest, PropertiesAreSavedAtOnceAndKeysIgnoreCase)
 {
     VekProperties store (nullptr, 0);

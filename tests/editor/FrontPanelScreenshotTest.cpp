@@ -95,15 +95,20 @@ TEST_F (EditorTest, FrontPanelOpensWithAllPanelsAndLooksRight)
 
     // The top bar band between the left buttons and the toolbar's place.
     EXPECT_TRUE (near (meanColour (image, { 360, 12, 20, 20 }), juce::Colour (0xff121212), 10));
-    // The keyboard strip: key bodies in the strip's dark colour (from the theme background),
-    // with lighter separators between the keys.
-    const auto body = meanColour (image, { 150, 860, 16, 40 });
-    EXPECT_TRUE (near (body, juce::Colour (0xff303030), 24));
+    // The keyboard strip with MPE off (the default): the note keyboard, light white keys with
+    // darker lines between them at the bottom, and black keys above.
+    const auto whiteKeys = meanColour (image, { 150, 898, 12, 12 });
+    EXPECT_TRUE (near (whiteKeys, juce::Colour (0xffb1b1b1), 24));
     int separators = 0;
     for (int x = 130; x < 1340; ++x)
-        separators += image.getPixelAt (x, 905).getBrightness() > body.getBrightness() + 0.15f ? 1 : 0;
+        separators += image.getPixelAt (x, 905).getBrightness() < whiteKeys.getBrightness() - 0.15f ? 1 : 0;
     EXPECT_GT (separators, 10);
     EXPECT_LT (separators, 400);
+    int blackKeyPixels = 0;
+    for (int x = 130; x < 1340; ++x)
+        blackKeyPixels += image.getPixelAt (x, 820).getBrightness() < whiteKeys.getBrightness() - 0.3f ? 1 : 0;
+    EXPECT_GT (blackKeyPixels, 200);
+    EXPECT_LT (blackKeyPixels, 800);
     // The artwork: light grey strokes around (200, 732).
     int artworkPixels = 0;
     for (int y = 708; y < 756; ++y)

@@ -5,9 +5,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "support/HostXErrors.h"
+#include "support/PinnedLibraries.h"
 
 int main (int argc, char** argv)
 {
+    vektest::pinDisplayLibraries();
     vektest::installHostXErrorHandling();
 
     char homeTemplate[] = "/tmp/vek_host_home_XXXXXX";

@@ -5,10 +5,12 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/PinnedLibraries.h"
 #include "support/TempHome.h"
 
 int main (int argc, char** argv)
 {
+    vektest::pinDisplayLibraries();
     vektest::TempHome::installForProcess();
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;

@@ -12,17 +12,24 @@
 // sees two mono outputs instead of one stereo pair. Their names are renamed in the same way
 // while fst is read, and the flags are declared here with the values of the VST 2.4
 // interface (the bits that JUCE's VST2 client sets and its host tests by name).
+//
+// fst's pin properties stop after the short label, where the VST 2.4 interface reserves 48
+// more bytes. JUCE's client writes a terminated short label of up to nine bytes into the
+// eight-byte field, which lands in that reserve; with fst's shorter struct it lands past the
+// end of the host's object. The struct is declared here with its reserve, like the arrangement.
 #pragma once
 
 #define VstSpeakerArrangement VekFstSpeakerArrangementFlexible
 #define kVstPinIsActive VekFstPinIsActiveUnknown
 #define kVstPinUseSpeaker VekFstPinUseSpeakerUnknown
 #define kVstPinIsStereo VekFstPinIsStereoUnknown
+#define VstPinProperties VekFstPinPropertiesShort
 #include <pluginterfaces/fst/aeffectx.h>
 #undef VstSpeakerArrangement
 #undef kVstPinIsActive
 #undef kVstPinUseSpeaker
 #undef kVstPinIsStereo
+#undef VstPinProperties
 
 enum VekVstPinFlags
 {
@@ -38,5 +45,15 @@ struct VstSpeakerArrangement
     VstSpeakerProperties speakers[8];
 };
 
+struct VstPinProperties
+{
+    char label[64];
+    int flags;
+    int arrangementType;
+    char shortLabel[8];
+    char future[48];
+};
+
+static_assert (sizeof (VstPinProperties) == 128, "pin properties must match the VST 2.4 layout");
 static_assert (sizeof (VstSpeakerProperties) == 112, "speaker properties must match the VST 2.4 layout");
 static_assert (sizeof (VstSpeakerArrangement) == 8 + 8 * 112, "speaker arrangement must hold eight speakers");
