@@ -9,6 +9,7 @@
 // is VEK_STRESS_SEED (default 1).
 #include <gtest/gtest.h>
 
+#include "support/StressSupport.h"
 #include "PluginUnderTest.h"
 
 #include <X11/Xlib.h>
@@ -178,27 +179,10 @@ TEST (ClapStress, StaysFiniteUnderRandomBlocksEventsStateRateChangesAndEditor)
             ++blocks;
         }
     });
-    struct JoinOnExit
-    {
-        std::atomic<bool>& stop;
-        std::thread& thread;
-        ~JoinOnExit()
-        {
-            stop = true;
-            if (thread.joinable())
-                thread.join();
-        }
-    } joinOnExit { stop, audioThread };
+    // Whatever ends this test (a failed assertion too) stops and joins the audio thread first.
+    vektest::JoinOnExit joinOnExit { stop, audioThread };
 
-    auto waitFor = [] (const std::function<bool()>& condition) {
-        for (int i = 0; i < 5000; ++i)
-        {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return condition();
-    };
+    using vektest::waitFor;
 
     std::mt19937 random (seed * 7919u + 1u);
     std::uniform_real_distribution<double> unit (0.0, 1.0);

@@ -17,6 +17,8 @@
 #include <random>
 #include <thread>
 
+#include "support/StressSupport.h"
+
 namespace
 {
 constexpr int maximumBlock = 4096;
@@ -187,28 +189,9 @@ TEST_P (HostStressTest, StaysFiniteUnderRandomBlocksMidiAutomationStateRateChang
         }
     });
     // Whatever ends this test (a failed assertion too) stops and joins the audio thread first.
-    struct JoinOnExit
-    {
-        std::atomic<bool>& stop;
-        std::thread& thread;
-        ~JoinOnExit()
-        {
-            stop = true;
-            if (thread.joinable())
-                thread.join();
-        }
-    } joinOnExit { stop, audioThread };
+    vektest::JoinOnExit joinOnExit { stop, audioThread };
 
-    // Waits (bounded) for a condition set by the audio thread; the message loop keeps running.
-    auto waitFor = [] (const std::function<bool()>& condition) {
-        for (int i = 0; i < 5000; ++i)
-        {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-        }
-        return condition();
-    };
+    using vektest::waitFor;
 
     std::mt19937 random (seed * 7919u + 1u);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
