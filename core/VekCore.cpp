@@ -313,6 +313,10 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     }
 
     keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
+    // At the block's last sample, after any note-on that the keyboard state spread over the
+    // block: a key pressed on screen is on before its first pitch bend, pressure and timbre.
+    if (numSamples > 0)
+        onScreenMidi.addTo (midi, numSamples - 1);
 
     updateHostTempo();
 

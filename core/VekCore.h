@@ -13,6 +13,7 @@
 #include "clap/ClapJuceExtensions.h"
 #include "core/IVekProcessorInterface.h"
 #include "core/VekMpeInterface.h"
+#include "core/VekOnScreenMidi.h"
 
 class Params;
 class VekMidiProcessorBase;
@@ -106,6 +107,8 @@ public:
     Params& getParams() noexcept { return *params; }
     VekMidiProcessorBase& getMidiProcessor() noexcept { return *midiProcessor; }
     juce::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    // Per-note expression of the on-screen MPE keyboard, merged into the next block.
+    VekOnScreenMidi& getOnScreenMidi() noexcept { return onScreenMidi; }
     // The settings store.
     VekPropertiesBase* getProperties() noexcept;
     float getCurrentSampleRate() const noexcept { return sampleRate; }
@@ -120,6 +123,7 @@ public:
     // Fields, in the order that fixes their release (reverse of declaration).
     std::unique_ptr<Params> params;
     juce::MidiKeyboardState keyboardState;
+    VekOnScreenMidi onScreenMidi;
     // Written on the message thread (preset menu, state restore), read on the audio thread.
     std::atomic<bool> sysexToPresetFiles { false };
     // Owned: system-exclusive import and the outgoing queue.

@@ -1,7 +1,8 @@
 #include "panels/sections/OnScreenMpeInstrument.h"
 
-OnScreenMpeInstrument::OnScreenMpeInstrument (juce::MidiKeyboardState& state)
-    : keyboardState (state)
+OnScreenMpeInstrument::OnScreenMpeInstrument (juce::MidiKeyboardState& state, VekOnScreenMidi& expressionRing)
+    : keyboardState (state),
+      expression (expressionRing)
 {
     juce::MPEZoneLayout layout;
     layout.setLowerZone (15, 48, 2);
@@ -24,6 +25,24 @@ void OnScreenMpeInstrument::noteOff (int midiChannel, int midiNoteNumber, juce::
 {
     juce::MPEInstrument::noteOff (midiChannel, midiNoteNumber, velocity);
     keyboardState.noteOff (midiChannel, midiNoteNumber, velocity.asUnsignedFloat());
+}
+
+void OnScreenMpeInstrument::pitchbend (int midiChannel, juce::MPEValue value)
+{
+    juce::MPEInstrument::pitchbend (midiChannel, value);
+    expression.post (juce::MidiMessage::pitchWheel (midiChannel, value.as14BitInt()));
+}
+
+void OnScreenMpeInstrument::pressure (int midiChannel, juce::MPEValue value)
+{
+    juce::MPEInstrument::pressure (midiChannel, value);
+    expression.post (juce::MidiMessage::channelPressureChange (midiChannel, value.as7BitInt()));
+}
+
+void OnScreenMpeInstrument::timbre (int midiChannel, juce::MPEValue value)
+{
+    juce::MPEInstrument::timbre (midiChannel, value);
+    expression.post (juce::MidiMessage::controllerEvent (midiChannel, 74, value.as7BitInt()));
 }
 
 void OnScreenMpeInstrument::sendNoteOffsForHeldNotes()

@@ -4,11 +4,11 @@
 #include "panels/GraphicHelper.h"
 #include "panels/VekDisplay.h"
 
-VekKeyboardComponent::VekKeyboardComponent (juce::MidiKeyboardState& keyboardState,
+VekKeyboardComponent::VekKeyboardComponent (juce::MidiKeyboardState& keyboardState, VekOnScreenMidi& onScreenMidi,
                                             juce::MPEInstrument& processorMpeInstrument,
                                             juce::AudioProcessorValueTreeState& nonHostTree, VekDisplay& display)
     : mpeInstrument (&processorMpeInstrument),
-      onScreenInstrument (keyboardState),
+      onScreenInstrument (keyboardState, onScreenMidi),
       midiKeyboard (keyboardState),
       mpeKeyboard (onScreenInstrument)
 {

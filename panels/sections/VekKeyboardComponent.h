@@ -23,8 +23,9 @@ class VekDisplay;
 class VekKeyboardComponent : public juce::Component, public juce::Timer
 {
 public:
-    VekKeyboardComponent (juce::MidiKeyboardState& keyboardState, juce::MPEInstrument& processorMpeInstrument,
-                          juce::AudioProcessorValueTreeState& nonHostTree, VekDisplay& display);
+    VekKeyboardComponent (juce::MidiKeyboardState& keyboardState, VekOnScreenMidi& onScreenMidi,
+                          juce::MPEInstrument& processorMpeInstrument, juce::AudioProcessorValueTreeState& nonHostTree,
+                          VekDisplay& display);
     ~VekKeyboardComponent() override;
 
     void paint (juce::Graphics&) override;

@@ -51,7 +51,7 @@ TEST_F (SectionLayout, SectionsOnTheFrontPanel)
     UnisonComponent unison (*core, *display);
     juce::MPEInstrument instrument;
     instrument.enableLegacyMode();
-    VekKeyboardComponent keyboard (core->getKeyboardState(), instrument, *core->getParams().nonHostTree, *display);
+    VekKeyboardComponent keyboard (core->getKeyboardState(), core->getOnScreenMidi(), instrument, *core->getParams().nonHostTree, *display);
     keyboard.modulationWheel.setVisible (true);
 
     lfo.updateColours (headers[0], slider, text);

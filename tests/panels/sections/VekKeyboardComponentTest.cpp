@@ -4,6 +4,7 @@
 
 #include "../PanelTestSupport.h"
 #include "core/VekConstants.h"
+#include "core/VekMpeProcessor.h"
 #include "panels/sections/VekKeyboardComponent.h"
 #include "SectionTestSupport.h"
 
@@ -16,7 +17,7 @@ protected:
     {
         CoreFixture::SetUp();
         processorInstrument.enableLegacyMode();
-        strip = std::make_unique<VekKeyboardComponent> (core->getKeyboardState(), processorInstrument,
+        strip = std::make_unique<VekKeyboardComponent> (core->getKeyboardState(), core->getOnScreenMidi(), processorInstrument,
                                                         *core->getParams().nonHostTree, *display);
         strip->modulationWheel.setVisible (true);
         strip->setBounds (20, 780, 1330, 150);
@@ -41,11 +42,13 @@ protected:
         strip->timerCallback();
     }
 
-    // What the processor merges into the next audio block.
+    // What the processor merges into the next audio block: the keyboard state's notes, then
+    // the on-screen expression at the block's last sample.
     juce::MidiBuffer nextBlock()
     {
         juce::MidiBuffer block;
         core->getKeyboardState().processNextMidiBuffer (block, 0, 512, true);
+        core->getOnScreenMidi().addTo (block, 511);
         return block;
     }
 
@@ -175,6 +178,67 @@ TEST_F (KeyboardStrip, MpeKeyboardSendsNotesThroughTheAudioThreadNotToTheProcess
     EXPECT_EQ (processorInstrument.getNumPlayingNotes(), 0);
 }
 
+TEST_F (KeyboardStrip, MpeKeyboardGesturesBendPressAndShapeTheNoteInTheProcessor)
+{
+    switchMpe (true);
+    paneltest::Mouse mouse (*strip);
+    const auto p = whiteKeyPoint (strip->mpeKeyboard, 64);
+
+    mouse.down (p);
+    for (const auto meta : nextBlock())
+        processorInstrument.processNextMidiEvent (meta.getMessage());
+    ASSERT_EQ (processorInstrument.getNumPlayingNotes(), 1);
+    const auto start = processorInstrument.getNote (0);
+    EXPECT_EQ (start.pitchbend.as14BitInt(), juce::MPEValue::centreValue().as14BitInt());
+
+    // Sideways bends the note (about two keys up), upwards changes its timbre. The keyboard
+    // follows a note only once its 30 Hz timer has placed the note's marker.
+    for (int i = 0; i < 30; ++i)
+    {
+        juce::Thread::sleep (5);
+        paneltest::dispatchPendingMessages();
+    }
+    const float keyWidth = strip->mpeKeyboard.getKeyWidth();
+    mouse.drag (p + juce::Point<float> (2.0f * keyWidth, -40.0f));
+    for (const auto meta : nextBlock())
+        processorInstrument.processNextMidiEvent (meta.getMessage());
+    ASSERT_EQ (processorInstrument.getNumPlayingNotes(), 1);
+    const auto moved = processorInstrument.getNote (0);
+    EXPECT_EQ (moved.midiChannel, start.midiChannel);
+    EXPECT_GT (moved.pitchbend.as14BitInt(), start.pitchbend.as14BitInt() + 100);
+    EXPECT_NE (moved.timbre.as7BitInt(), start.timbre.as7BitInt());
+
+    mouse.up (p);
+    for (const auto meta : nextBlock())
+        processorInstrument.processNextMidiEvent (meta.getMessage());
+    EXPECT_EQ (processorInstrument.getNumPlayingNotes(), 0);
+}
+
+TEST (VekOnScreenMidi, KeepsOrderDropsWhenFullAndTakesOnlyShortMessages)
+{
+    VekOnScreenMidi ring;
+    EXPECT_FALSE (ring.post (juce::MidiMessage::createSysExMessage ("\x41\x10", 2)));
+    for (int i = 0; i < VekOnScreenMidi::capacity; ++i)
+        ASSERT_TRUE (ring.post (juce::MidiMessage::controllerEvent (2, 74, i % 128))) << i;
+    EXPECT_FALSE (ring.post (juce::MidiMessage::pitchWheel (2, 0)));
+
+    juce::MidiBuffer block;
+    ring.addTo (block, 7);
+    int count = 0;
+    for (const auto meta : block)
+    {
+        EXPECT_EQ (meta.samplePosition, 7);
+        EXPECT_EQ (meta.getMessage().getControllerValue(), count % 128);
+        ++count;
+    }
+    EXPECT_EQ (count, VekOnScreenMidi::capacity);
+
+    juce::MidiBuffer empty;
+    ring.addTo (empty, 0);
+    EXPECT_TRUE (empty.isEmpty());
+    EXPECT_TRUE (ring.post (juce::MidiMessage::channelPressureChange (3, 90)));
+}
+
 TEST_F (KeyboardStrip, SwitchingMpeOffReleasesHeldOnScreenNotes)
 {
     switchMpe (true);
@@ -246,5 +310,31 @@ TEST_F (KeyboardStrip, AKeyClickedOnScreenSoundsInTheNextBlocks)
     mouse.down (whiteKeyPoint (strip->midiKeyboard, 60));
     EXPECT_GT (render(), 1.0e-3f);
     mouse.up (whiteKeyPoint (strip->midiKeyboard, 60));
+    core->releaseResources();
+}
+
+TEST_F (KeyboardStrip, OnScreenExpressionReachesTheProcessorsInstrumentInTheNextBlock)
+{
+    core->setPlayConfigDetails (0, 2, 44100.0, 512);
+    core->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // MPE on: the processor switches at its next block.
+    core->getParams().getParameter (vek::paramMpeEnabled)->setValueNotifyingHost (1.0f);
+    core->processBlock (buffer, midi);
+    auto& instrument = core->mpeProcessor->instrument;
+    ASSERT_FALSE (instrument.isLegacyModeEnabled());
+
+    midi.addEvent (juce::MidiMessage::noteOn (2, 60, 0.8f), 0);
+    core->processBlock (buffer, midi);
+    ASSERT_EQ (instrument.getNumPlayingNotes(), 1);
+
+    ASSERT_TRUE (core->getOnScreenMidi().post (juce::MidiMessage::pitchWheel (2, 12000)));
+    ASSERT_TRUE (core->getOnScreenMidi().post (juce::MidiMessage::channelPressureChange (2, 100)));
+    midi.clear();
+    core->processBlock (buffer, midi);
+    EXPECT_EQ (instrument.getNote (0).pitchbend.as14BitInt(), 12000);
+    EXPECT_EQ (instrument.getNote (0).pressure.as7BitInt(), 100);
     core->releaseResources();
 }
