@@ -28,12 +28,17 @@ export HOME="$(mktemp -d)"
 trap 'rm -rf "$HOME"' EXIT
 source scripts/sanitizer/env.sh
 
+# At most 16 tests at once: a test process under AddressSanitizer takes up to about 600 MB.
+test_jobs=$(nproc)
+[ "$test_jobs" -gt 16 ] && test_jobs=16
+export test_jobs
+
 # JUCE windows need a window manager on Xvfb (a bare server fails with X BadAtom).
 xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
     openbox >/dev/null 2>&1 &
     wm=$!
     sleep 1
-    ctest --test-dir "'"$build_dir"'" --output-on-failure --parallel "$(nproc)" --timeout 900
+    ctest --test-dir "'"$build_dir"'" --output-on-failure --parallel "$test_jobs" --timeout 900
     status=$?
     if [ $status -eq 0 ] && [ -z "${VEK_SKIP_SANITIZE:-}" ]; then
         scripts/sanitize.sh
