@@ -190,11 +190,7 @@ void VekPresetPopupMenu::showPresetsFolder()
 void VekPresetPopupMenu::rememberFolder (const char* key, const juce::String& path)
 {
     if (auto* store = core.getProperties())
-        if (auto* userSettings = store->getUserSettings())
-        {
-            userSettings->setValue (key, path);
-            userSettings->saveIfNeeded();
-        }
+        store->setProperty (key, path);
 }
 
 //==============================================================================

@@ -103,11 +103,7 @@ VekCore::~VekCore()
 {
     // The MIDI output device's name survives a restart; "Plug-in Out" when none was chosen.
     const juce::String deviceName = midiOutput() != nullptr ? midiOutput()->getSelectedName() : juce::String();
-    if (auto* settings = properties->getUserSettings())
-    {
-        settings->setValue (vek::midiDeviceNameProperty, deviceName.isEmpty() ? juce::String ("Plug-in Out") : deviceName);
-        settings->saveIfNeeded();
-    }
+    properties->setProperty (vek::midiDeviceNameProperty, deviceName.isEmpty() ? juce::String ("Plug-in Out") : deviceName);
 
     // Release order: settings store, MIDI queue, engine, MPE processor, system-exclusive
     // handler, keyboard state, parameter set. The MIDI services not yet built are null; the

@@ -31,6 +31,22 @@ void repairSettingsFile (const juce::File& file)
         file.replaceWithText (safe, false, false, nullptr);
 }
 
+// JUCE's settings writer parses every value as XML (a value that is XML is stored as an
+// element), so a value holding a processing instruction inside an element would make each save
+// loop for ever (see VekXmlText). Values read from the file, XML or JUCE's binary layout, are made
+// safe once when the store opens; setProperty makes every new value safe.
+void makeStoredValuesSafe (juce::PropertiesFile& settings)
+{
+    const auto keys = settings.getAllProperties().getAllKeys();
+    const auto values = settings.getAllProperties().getAllValues();
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto safe = VekXmlText::makeSafe (values[i]);
+        if (safe != values[i])
+            settings.setValue (keys[i], safe);
+    }
+}
+
 bool startsLikeAbsolutePath (const juce::String& text)
 {
     return text.startsWith ("/") || text.startsWith ("~");
@@ -59,6 +75,8 @@ VekPropertiesBase::VekPropertiesBase (const juce::String& appName,
     options.processLock = nullptr;
     applicationProperties.setStorageParameters (options);
     repairSettingsFile (options.getDefaultFile());
+    if (auto* settings = applicationProperties.getUserSettings())
+        makeStoredValuesSafe (*settings);
 
     // A relative or empty folder text would be resolved against whatever the host's working
     // folder is; only absolute and home-relative paths are ever used.
@@ -200,7 +218,7 @@ void VekPropertiesBase::exportFactoryPresets()
 void VekPropertiesBase::setProperty (juce::String key, juce::String value)
 {
     auto* settings = applicationProperties.getUserSettings();
-    settings->setValue (key, value);
+    settings->setValue (key, VekXmlText::makeSafe (value));
     settings->saveIfNeeded();
 }
 

@@ -165,6 +165,10 @@ TEST_F (VekPropertiesTest, SettingsFileWithStrayBytesIsReadSafely)
                        "<VALUE nae\" val=\"n\xFF\xFFme=\"\xFF") },
         { "lead byte without its continuation", std::string ("<PROPERTIES><VALUE name=\"scale\" val=\"1.5\"/>\xC3</PROPERTIES>") },
         { "only stray bytes", std::string ("\xFE\xFF\xFF") },
+        // Found by fuzzing: not XML, so JUCE reads it in its binary layout, and one value holds
+        // an instruction inside an element, on which the next save's XML check looped for ever.
+        { "binary layout, value with an instruction inside an element",
+          std::string ("PROPERTIES>\000< S><V\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302\302<eval=\042na\377<V21<\077xml \077xml versiok=ion=\0422.0\042\077>\300O\257RPERTI<!-->=\0422.0\042\077>\300\257ROPERTI<!-->\300\257ROPERTSALUE name=\042I<!-->\300\257ROPERTS>0VAL nalROPE.0&\077hPERTIES>RTI<!-->\300PERIES>", 245) },
     };
     for (const auto& c : cases)
     {
@@ -179,6 +183,18 @@ TEST_F (VekPropertiesTest, SettingsFileWithStrayBytesIsReadSafely)
         ASSERT_TRUE (settingsFile().loadFileAsData (onDisk)) << c.name;
         EXPECT_TRUE (VekUtf8::isValid (static_cast<const char*> (onDisk.getData()), onDisk.getSize())) << c.name;
     }
+}
+
+TEST_F (VekPropertiesTest, ValuesThatWouldHangTheSettingsWriterAreStoredSafely)
+{
+    // JUCE's writer parses every value as XML; an instruction followed by text inside an element
+    // made it loop for ever. Such a value is stored without the instruction, and saving ends.
+    VekProperties store (nullptr, 0);
+    store.setProperty ("tuningDirectory", "<A><?x?>text</A>");
+    EXPECT_EQ (store.getProperty ("tuningDirectory", {}), "<A>text</A>");
+    EXPECT_EQ (readSettingsFromDisk()->getValue ("tuningDirectory"), "<A>text</A>");
+    store.setProperty ("tuningDirectory", "plain <?text?> outside any element");
+    EXPECT_EQ (store.getProperty ("tuningDirectory", {}), "plain <?text?> outside any element");
 }
 
 TEST_F (VekPropertiesTest, ReadFilePropertyFallsBackToPresetFolder)
