@@ -1,6 +1,7 @@
 #include "core/VekPropertiesBase.h"
 
 #include <cmath>
+#include <cstring>
 #include "core/VekUtf8.h"
 #include "core/VekXmlText.h"
 
@@ -33,18 +34,38 @@ void repairSettingsFile (const juce::File& file)
 
 // JUCE's settings writer parses every value as XML (a value that is XML is stored as an
 // element), so a value holding a processing instruction inside an element would make each save
-// loop for ever (see VekXmlText). Values read from the file, XML or JUCE's binary layout, are made
-// safe once when the store opens; setProperty makes every new value safe.
+// loop for ever (see VekXmlText). And a file that is not XML is read in JUCE's binary layout, whose
+// keys and values keep whatever bytes they had, so they may not be UTF-8 (see VekUtf8). Both are
+// mended once when the store opens: the entries are rebuilt from their repaired bytes, without any
+// character-wise look at the damaged texts. setProperty makes every new value safe. Files of ours
+// pass through unchanged.
+bool sameBytes (const juce::String& a, const juce::String& b)
+{
+    return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
+}
+
 void makeStoredValuesSafe (juce::PropertiesFile& settings)
 {
-    const auto keys = settings.getAllProperties().getAllKeys();
-    const auto values = settings.getAllProperties().getAllValues();
+    auto& all = settings.getAllProperties();
+    const auto keys = all.getAllKeys();
+    const auto values = all.getAllValues();
+
+    juce::StringArray safeKeys, safeValues;
+    bool changed = false;
     for (int i = 0; i < keys.size(); ++i)
     {
-        const auto safe = VekXmlText::makeSafe (values[i]);
-        if (safe != values[i])
-            settings.setValue (keys[i], safe);
+        safeKeys.add (VekUtf8::repair (keys[i]));
+        safeValues.add (VekXmlText::makeSafe (values[i]));
+        changed = changed || ! sameBytes (safeKeys[i], keys[i]) || ! sameBytes (safeValues[i], values[i]);
     }
+    if (! changed)
+        return;
+
+    all.clear();
+    for (int i = 0; i < safeKeys.size(); ++i)
+        if (safeKeys[i].isNotEmpty())
+            all.set (safeKeys[i], safeValues[i]);
+    settings.setNeedsToBeSaved (true);
 }
 
 bool startsLikeAbsolutePath (const juce::String& text)

@@ -165,6 +165,8 @@ TEST_F (VekPropertiesTest, SettingsFileWithStrayBytesIsReadSafely)
                        "<VALUE nae\" val=\"n\xFF\xFFme=\"\xFF") },
         { "lead byte without its continuation", std::string ("<PROPERTIES><VALUE name=\"scale\" val=\"1.5\"/>\xC3</PROPERTIES>") },
         { "only stray bytes", std::string ("\xFE\xFF\xFF") },
+        // Found by fuzzing: JUCE's binary layout with a key that is not UTF-8.
+        { "binary layout, key with stray bytes", std::string ("PROP\000 \000\021\377\377\377\377\377\377\001\323\360\360\360\360\360\360\360\360\360\360\360\360A\000\323", 31) },
         // Found by fuzzing: not XML, so JUCE reads it in its binary layout, and one value holds
         // an instruction inside an element, on which the next save's XML check looped for ever.
         { "binary layout, value with an instruction inside an element",
