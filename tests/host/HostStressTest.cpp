@@ -17,10 +17,14 @@
 #include <random>
 #include <thread>
 
+#include "HostTestSupport.h"
 #include "support/StressSupport.h"
 
 namespace
 {
+using hosttest::makeFormat;
+using hosttest::pumpMessages;
+
 constexpr int maximumBlock = 4096;
 constexpr double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 
@@ -35,18 +39,6 @@ struct FormatCase
     const char* label;
     const char* path;
 };
-
-std::unique_ptr<juce::AudioPluginFormat> makeFormat (const std::string& label)
-{
-    if (label == "VST3")
-        return std::make_unique<juce::VST3PluginFormat>();
-    return std::make_unique<juce::VSTPluginFormat>();
-}
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
 
 // Random MIDI of one sub-block, as a host sequencer and a controller keyboard would send it.
 void addRandomMidi (std::mt19937& random, juce::MidiBuffer& midi, int blockSize)
@@ -100,24 +92,11 @@ protected:
     void SetUp() override
     {
         format = makeFormat (GetParam().label);
-        ASSERT_TRUE (juce::File (GetParam().path).exists()) << GetParam().path;
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, GetParam().path);
-        ASSERT_EQ (found.size(), 1);
-
-        juce::String error;
-        instance = format->createInstanceFromDescription (*found[0], 44100.0, maximumBlock, error);
-        ASSERT_NE (instance, nullptr) << error;
+        juce::PluginDescription description;
+        hosttest::loadPlugin (*format, GetParam().path, 44100.0, maximumBlock, description, instance);
     }
 
-    void TearDown() override
-    {
-        if (instance != nullptr)
-            instance->releaseResources();
-        instance.reset();
-        pumpMessages (20);
-    }
+    void TearDown() override { hosttest::unloadPlugin (instance); }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
     std::unique_ptr<juce::AudioPluginInstance> instance;

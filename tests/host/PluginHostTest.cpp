@@ -5,8 +5,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "HostTestSupport.h"
+
 namespace
 {
+using hosttest::makeFormat;
+using hosttest::pumpMessages;
+
 constexpr double testSampleRate = 44100.0;
 constexpr int testBlockSize = 512;
 constexpr int expectedHostParameters = 85;
@@ -19,43 +24,16 @@ struct FormatCase
     const char* expectedVersion; // JUCE's VST2 host shows the packed version with four parts
 };
 
-std::unique_ptr<juce::AudioPluginFormat> makeFormat (const std::string& label)
-{
-    if (label == "VST3")
-        return std::make_unique<juce::VST3PluginFormat>();
-    return std::make_unique<juce::VSTPluginFormat>();
-}
-
-void pumpMessages (int milliseconds)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
 class PluginHostTest : public testing::TestWithParam<FormatCase>
 {
 protected:
     void SetUp() override
     {
         format = makeFormat (GetParam().label);
-        ASSERT_TRUE (juce::File (GetParam().path).exists()) << GetParam().path;
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, GetParam().path);
-        ASSERT_EQ (found.size(), 1);
-        description = *found[0];
-
-        juce::String error;
-        instance = format->createInstanceFromDescription (description, testSampleRate, testBlockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
+        hosttest::loadPlugin (*format, GetParam().path, testSampleRate, testBlockSize, description, instance);
     }
 
-    void TearDown() override
-    {
-        if (instance != nullptr)
-            instance->releaseResources();
-        instance.reset();
-        pumpMessages (20);
-    }
+    void TearDown() override { hosttest::unloadPlugin (instance); }
 
     // The plug-in's own parameters, without what the format layer adds (bypass, and the VST3
     // wrapper's MIDI controller stand-ins).
