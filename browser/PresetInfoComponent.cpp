@@ -42,10 +42,10 @@ PresetInfoComponent::PresetInfoComponent (VekPresetListBox& presetList, const ju
         addAndMakeVisible (label);
 
     // The save icon is momentary: the browser saves in its listener on the press, then this
-    // click action dims the icon.
+    // click action dims the icon, unless the save failed and the edits are still unsaved.
     saveButton.onClick = [this] {
         // JUCE keeps a component's opacity in eight bits, so 0.5 reads back as 128/255.
-        if (saveButton.getToggleState() && std::abs (saveButton.getAlpha() - dimmedOpacity) > 0.01f)
+        if (saveButton.getToggleState() && ! saveFailed && std::abs (saveButton.getAlpha() - dimmedOpacity) > 0.01f)
             saveButton.setAlpha (dimmedOpacity);
     };
 }
@@ -75,14 +75,20 @@ void PresetInfoComponent::clearFields()
     for (auto* editor : { &authorEditor, &soundbankEditor, &tagsEditor, &descriptionEditor })
         editor->setText ({}, false);
     authorChanged = soundbankChanged = tagsChanged = descriptionChanged = false;
+    shownPath.clear();
 }
 
 void PresetInfoComponent::updateData()
 {
+    showEntry (list.getSelectedPresetData());
+}
+
+void PresetInfoComponent::showEntry (const PresetData& entry)
+{
     saveButton.setAlpha (dimmedOpacity);
     authorChanged = soundbankChanged = tagsChanged = descriptionChanged = false;
 
-    const auto entry = list.getSelectedPresetData();
+    shownPath = entry.fullPath;
     authorEditor.setText (entry.author, false);
     soundbankEditor.setText (entry.soundbank, false);
     tagsEditor.setText (entry.tags.joinIntoString (" "), false);
@@ -91,8 +97,7 @@ void PresetInfoComponent::updateData()
 
 void PresetInfoComponent::textEditorTextChanged (juce::TextEditor& editor)
 {
-    const auto entry = list.getSelectedPresetData();
-    if (entry.fullPath.isEmpty() || ! juce::File (entry.fullPath).existsAsFile())
+    if (shownPath.isEmpty() || ! juce::File (shownPath).existsAsFile())
         return;
 
     if (&editor == &authorEditor)

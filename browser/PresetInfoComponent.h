@@ -2,8 +2,9 @@
 #include "browser/VekPresetListBox.h"
 
 // The browser's info panel: author, sound bank, tags and description of the selected preset
-// in four editors. It remembers which fields the user edited (the browser's save writes only
-// those) and makes the save icon fully opaque after an edit and dims it after a save press.
+// in four editors. It remembers which preset it shows (the browser's save and rename act on
+// that one) and which fields the user edited (the save writes only those), and makes the save
+// icon fully opaque after an edit and dims it after a save press that saved.
 class PresetInfoComponent : public juce::Component, public juce::TextEditor::Listener
 {
 public:
@@ -17,9 +18,12 @@ public:
     // Shows the selected preset (empty fields without a selection), clears the edited flags
     // and dims the save icon.
     void updateData();
+    // The same for a given catalogue entry.
+    void showEntry (const PresetData& entry);
     // Gives labels and editors a new font (all editor text included).
     void setPanelFont (const juce::Font&);
-    // Empties the four editors without notification and clears the edited flags.
+    // Empties the four editors without notification, clears the edited flags and forgets the
+    // preset shown.
     void clearFields();
 
     VekPresetListBox& list;
@@ -32,6 +36,11 @@ public:
     bool soundbankChanged = false;
     bool tagsChanged = false;
     bool descriptionChanged = false;
+    // Full path of the preset whose info the editors show; empty when they show none.
+    juce::String shownPath;
+    // Set by the browser when its last save failed: the save icon then stays lit, the edits
+    // are still unsaved.
+    bool saveFailed = false;
 
     static constexpr float dimmedOpacity = 0.5f;
 };

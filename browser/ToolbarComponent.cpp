@@ -107,23 +107,11 @@ void ToolbarComponent::openBrowser()
     addAndMakeVisible (*browser);
     if (browser->needsInitialLoad)
     {
+        // The scan has only started; the browser selects the current preset itself when it ends.
         browser->resized();
         browser->readAllPresets (false);
         browser->needsInitialLoad = false;
-    }
-
-    // On the very first opening the scan has only started; the browser selects the current
-    // preset itself when it ends.
-    const auto currentPath = processor.getProgramFullPath();
-    if (currentPath.isEmpty())
         return;
-    auto& list = *browser->presetList;
-    for (int row = 0; row < list.visiblePresets.size(); ++row)
-    {
-        if (list.visiblePresets.getReference (row).fullPath == currentPath)
-        {
-            list.table.selectRow (row, true, false);
-            return;
-        }
     }
+    browser->showCurrentPreset();
 }

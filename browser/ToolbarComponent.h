@@ -45,7 +45,8 @@ public:
     std::unique_ptr<VekPresetBrowserComponent> browser;
 
     // The open icon's action: shows the browser over the editor (the first time with a full
-    // scan of the preset folder) and selects the current preset's row when it is listed.
+    // scan of the preset folder) and selects the current preset's row alone when it is listed,
+    // rescanning first when the current preset was saved since the last scan.
     void openBrowser();
 
 private:

@@ -29,6 +29,15 @@ VekDialogComponent::~VekDialogComponent()
         p->removeChildComponent (this);
 }
 
+std::unique_ptr<VekDialogComponent> VekDialogComponent::showNotice (juce::Component& parent, const juce::String& text,
+                                                                   float scale, float height)
+{
+    auto notice = std::make_unique<VekDialogComponent> (parent, text, scale, juce::StringArray { "OK" }, height);
+    notice->setAlwaysOnTop (true);
+    notice->toFront (false);
+    return notice;
+}
+
 juce::Rectangle<int> VekDialogComponent::getBoxBounds() const
 {
     return { (getWidth() - boxWidth) / 2, (getHeight() - boxHeight) / 2, boxWidth, boxHeight };

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 
 #include "panels/controls/VekButton.h"
 
@@ -13,6 +14,12 @@ public:
     VekDialogComponent (juce::Component& parent, const juce::String& message, float scale,
                         const juce::StringArray& buttonTexts, float fontHeight);
     ~VekDialogComponent() override;
+
+    // A notice with the single answer "OK" that stays above the parent's other children,
+    // even those kept on top: how the editor tells the user that a file action failed. It
+    // blocks nothing; the owner keeps it until the next notice replaces it.
+    static std::unique_ptr<VekDialogComponent> showNotice (juce::Component& parent, const juce::String& message,
+                                                           float scale, float fontHeight);
 
     // The component side, for the owner and for tests.
     juce::Component& asComponent() noexcept { return *this; }

@@ -120,9 +120,26 @@ VekPresetBrowserComponent::VekPresetBrowserComponent (juce::Component& parentCom
     setScaling (requestedScaleFromSetting (settings.getProperty (scaleSettingKey, "99")));
 
     // 12. Save dialog utility for the toolbar. The processor implements the full interface.
+    // A preset saved through it shows up in the list at the next opening; a failed save is
+    // told to the user.
     if (auto* processor = dynamic_cast<IVekProcessorInterface*> (&loader))
+    {
         presetAccess = std::make_unique<PresetAccessUtility> ("PreviousSampleSavePathKey", processor, &parent, &settings,
                                                               root, extension);
+        presetAccess->onSaved = [this] (const juce::File&) {
+            if (! needsInitialLoad)
+                readAllPresets (true);
+        };
+        presetAccess->onFailure = [this] (const juce::String& message) { reportFailure (message); };
+    }
+    presetList->reportFailure = [this] (const juce::String& message) { reportFailure (message); };
+
+    fileOperations.move = [] (const juce::File& source, const juce::File& target) { return source.moveFileTo (target); };
+    fileOperations.copy = [] (const juce::File& source, const juce::File& target) { return source.copyFileTo (target); };
+    fileOperations.writeDocument = [] (const juce::XmlElement& document, const juce::File& target) {
+        // Standard header, lines wrapped at 60, "\r\n" line ends.
+        return document.writeTo (target, juce::XmlElement::TextFormat());
+    };
 
     // 13.
     startTimer (timerPeriodMilliseconds);
@@ -136,6 +153,7 @@ VekPresetBrowserComponent::~VekPresetBrowserComponent()
     // The info panel refers to the save icon, which is declared after it.
     infoPanel.reset();
     confirmDialog.reset();
+    failureNotice.reset();
     setLookAndFeel (nullptr);
 }
 
@@ -316,14 +334,43 @@ bool VekPresetBrowserComponent::takeOverFinishedScan()
     }
     else
     {
+        // Rows selected before the scan stand for other presets now.
+        presetList->table.deselectAllRows();
         rebuildChips();
         presetList->table.updateContent();
         presetList->table.repaint();
         selectCurrentPresetRow();
     }
+    showSelectedPreset();
 
     loadInProgress.exchange (false);
     return true;
+}
+
+void VekPresetBrowserComponent::showCurrentPreset()
+{
+    if (takeOverFinishedScan() || presetList->isScanRunning())
+        return;
+
+    if (selectCurrentPresetRow())
+    {
+        showSelectedPreset();
+        return;
+    }
+
+    const juce::File current (loader.getProgramFullPath());
+    if (current.existsAsFile() && isInsidePresetRoot (current) && findCatalogued (current.getFullPathName()) == nullptr)
+        readAllPresets (true);
+}
+
+void VekPresetBrowserComponent::showSelectedPreset()
+{
+    if (presetList->getSelectedPresetData().fullPath.isEmpty())
+        return;
+    infoPanel->updateData();
+    nameEditor.setText (loader.getProgramNameInternal(), false);
+    for (auto* button : { saveButton.get(), deleteButton.get(), copyButton.get() })
+        button->setVisible (true);
 }
 
 void VekPresetBrowserComponent::rebuildChips()
@@ -341,19 +388,45 @@ void VekPresetBrowserComponent::rebuildChips()
     tagFilter->chipList->initializeAllComponents (tags, tags);
 }
 
-void VekPresetBrowserComponent::selectCurrentPresetRow()
+bool VekPresetBrowserComponent::selectCurrentPresetRow()
 {
     const auto current = loader.getProgramFullPath();
     if (current.isEmpty())
-        return;
+        return false;
     for (int row = 0; row < presetList->visiblePresets.size(); ++row)
     {
         if (presetList->visiblePresets.getReference (row).fullPath == current)
         {
-            presetList->table.selectRow (row, true, false);
-            return;
+            // Alone: a row the program selects never joins an earlier selection, so several
+            // rows are selected only when the user chose them.
+            presetList->table.selectRow (row, true, true);
+            return true;
         }
     }
+    return false;
+}
+
+PresetData* VekPresetBrowserComponent::findVisible (const juce::String& fullPath)
+{
+    for (auto& entry : presetList->visiblePresets)
+        if (entry.fullPath == fullPath)
+            return &entry;
+    return nullptr;
+}
+
+PresetData* VekPresetBrowserComponent::findCatalogued (const juce::String& fullPath)
+{
+    for (auto& entry : presetList->allPresets)
+        if (entry.fullPath == fullPath)
+            return &entry;
+    return nullptr;
+}
+
+void VekPresetBrowserComponent::reportFailure (const juce::String& message)
+{
+    auto& over = getParentComponent() != nullptr ? static_cast<juce::Component&> (*this) : parent;
+    failureNotice.reset();
+    failureNotice = VekDialogComponent::showNotice (over, message, scale, browserFont.getHeightInPoints());
 }
 
 void VekPresetBrowserComponent::filterChanged()
@@ -513,100 +586,148 @@ juce::String VekPresetBrowserComponent::normaliseTags (const juce::String& text)
     return pieces.joinIntoString (" ");
 }
 
-void VekPresetBrowserComponent::saveSelectedPresets()
+bool VekPresetBrowserComponent::renameShownPreset (const juce::String& newName)
 {
     auto& list = *presetList;
-    const auto selected = list.getSelectedPresetData();
+    const juce::File source (infoPanel->shownPath);
+    const auto oldPath = source.getFullPathName();
+    const auto oldName = source.getFileNameWithoutExtension();
 
-    // Rename: only a selected preset inside the preset root, only to a name that is not
-    // empty, and never onto another file (a taken name gets a free "_000" form instead).
-    const auto newName = nameEditor.getText().trim();
-    const juce::File source (selected.fullPath);
-    if (selected.fullPath.isNotEmpty() && newName.isNotEmpty() && selected.name.trim() != newName
-        && source.existsAsFile() && isInsidePresetRoot (source))
+    // Only a preset inside the preset root, and never onto another file (a taken name gets a
+    // free "_000" form instead).
+    juce::File target;
+    if (source.existsAsFile() && isInsidePresetRoot (source))
+        target = VekPropertiesBase::makeFreePresetFile (source.getParentDirectory(), newName,
+                                                        source.getFileExtension().substring (1));
+    if (target == juce::File() || ! fileOperations.move (source, target))
     {
-        const auto target = VekPropertiesBase::makeFreePresetFile (source.getParentDirectory(), newName,
-                                                                   source.getFileExtension().substring (1));
-        if (target != juce::File() && source.moveFileTo (target))
-        {
-            const auto oldPath = source.getFullPathName();
-            for (auto* entries : { &list.allPresets, &list.visiblePresets })
-            {
-                for (auto& entry : *entries)
-                {
-                    if (entry.fullPath == oldPath)
-                    {
-                        list.updatePresetFileInfo (entry, target);
-                        break;
-                    }
-                }
-            }
-            list.repaint();
-            list.saveRelativeFavoritePresetPaths();
-            loader.setProgramFullPath (target.getFullPathName());
-            loader.setProgramNameInternal (target.getFileNameWithoutExtension());
-        }
+        reportFailure ("The preset \"" + oldName + "\" could not be renamed to \"" + newName + "\".\n"
+                       + (source.existsAsFile() ? "Check that its folder can be written to." : "Its file is gone."));
+        return false;
     }
 
-    // Meta attributes of every selected row, in row order.
-    bool allWritten = true;
+    for (auto* entry : { findCatalogued (oldPath), findVisible (oldPath) })
+        if (entry != nullptr)
+            list.updatePresetFileInfo (*entry, target);
+    infoPanel->shownPath = target.getFullPathName();
+    list.repaint();
+
+    if (loader.getProgramFullPath() == oldPath)
+    {
+        loader.setProgramFullPath (target.getFullPathName());
+        loader.setProgramNameInternal (target.getFileNameWithoutExtension());
+    }
+
+    // The favourite mark is kept under the new name.
+    if (! list.saveRelativeFavoritePresetPaths())
+        reportFailure ("\"" + oldName + "\" was renamed, but the favourites could not be saved to\n"
+                       + list.getFavoritesFile().getFullPathName());
+    return true;
+}
+
+bool VekPresetBrowserComponent::writeMetaAttributes (const juce::File& file)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    if (! file.existsAsFile() || ! isInsidePresetRoot (file))
+    {
+        reportFailure ("The info of \"" + name + "\" could not be saved: its file is gone.");
+        return false;
+    }
+
+    auto document = VekPresetListBox::parsePresetFile (file);
+    bool written = false;
+    if (document != nullptr)
+    {
+        if (infoPanel->authorChanged)
+            document->setAttribute (vek::AuthorXmlName, infoPanel->authorEditor.getText().trim());
+        if (infoPanel->soundbankChanged)
+            document->setAttribute (vek::SoundbankXmlName, infoPanel->soundbankEditor.getText().trim());
+        if (infoPanel->tagsChanged)
+            document->setAttribute (vek::TagsXmlName, normaliseTags (infoPanel->tagsEditor.getText()));
+        if (infoPanel->descriptionChanged)
+            document->setAttribute (vek::DescriptionXmlName, infoPanel->descriptionEditor.getText());
+        written = fileOperations.writeDocument (*document, file);
+    }
+
+    // The entries follow whatever the file holds now.
+    if (auto reread = VekPresetListBox::parsePresetFile (file))
+        for (auto* entry : { findVisible (file.getFullPathName()), findCatalogued (file.getFullPathName()) })
+            if (entry != nullptr)
+                VekPresetListBox::loadXmlData (reread.get(), *entry);
+
+    if (! written)
+        reportFailure ("The info of \"" + name + "\" could not be saved.\n"
+                       + (document == nullptr ? juce::String ("Its file is not a readable preset.")
+                                              : juce::String ("Check that its folder can be written to.")));
+    return written;
+}
+
+bool VekPresetBrowserComponent::saveSelectedPresets()
+{
+    auto& list = *presetList;
+    infoPanel->saveFailed = false;
+
+    // Everything acts on the preset the info panel shows; without one there is nothing to save.
+    if (infoPanel->shownPath.isEmpty())
+        return true;
+
+    const auto* shown = findCatalogued (infoPanel->shownPath);
+    const auto shownName = shown != nullptr ? shown->name : juce::File (infoPanel->shownPath).getFileNameWithoutExtension();
+
+    // The other selected rows join only when the user selected several rows, the shown one
+    // among them; they are written in row order.
+    juce::StringArray paths;
     const auto rows = list.table.getSelectedRows();
-    for (int i = 0; i < rows.size(); ++i)
+    if (rows.size() > 1)
+        for (int i = 0; i < rows.size(); ++i)
+            if (juce::isPositiveAndBelow (rows[i], list.visiblePresets.size()))
+                paths.add (list.visiblePresets.getReference (rows[i]).fullPath);
+    if (! paths.contains (infoPanel->shownPath))
+        paths = juce::StringArray (infoPanel->shownPath);
+
+    const auto newName = nameEditor.getText().trim();
+    if (newName.isNotEmpty() && shownName.trim() != newName)
     {
-        const int row = rows[i];
-        if (! juce::isPositiveAndBelow (row, list.visiblePresets.size()))
+        const auto before = infoPanel->shownPath;
+        if (! renameShownPreset (newName))
         {
-            allWritten = false;
-            break;
+            infoPanel->saveFailed = true;
+            return false;
         }
-        auto& entry = list.visiblePresets.getReference (row);
-        const juce::File file (entry.fullPath);
-        if (entry.fullPath.isEmpty() || ! file.existsAsFile() || ! isInsidePresetRoot (file))
-        {
-            allWritten = false;
-            break;
-        }
+        paths.set (paths.indexOf (before), infoPanel->shownPath);
+    }
 
-        if (auto document = VekPresetListBox::parsePresetFile (file))
+    const bool edited = infoPanel->authorChanged || infoPanel->soundbankChanged || infoPanel->tagsChanged
+                        || infoPanel->descriptionChanged;
+    if (edited)
+    {
+        for (const auto& path : paths)
         {
-            if (infoPanel->authorChanged)
-                document->setAttribute (vek::AuthorXmlName, infoPanel->authorEditor.getText().trim());
-            if (infoPanel->soundbankChanged)
-                document->setAttribute (vek::SoundbankXmlName, infoPanel->soundbankEditor.getText().trim());
-            if (infoPanel->tagsChanged)
-                document->setAttribute (vek::TagsXmlName, normaliseTags (infoPanel->tagsEditor.getText()));
-            if (infoPanel->descriptionChanged)
-                document->setAttribute (vek::DescriptionXmlName, infoPanel->descriptionEditor.getText());
-            // Standard header, lines wrapped at 60, "\r\n" line ends.
-            document->writeTo (file, juce::XmlElement::TextFormat());
-        }
-
-        if (auto reread = VekPresetListBox::parsePresetFile (file))
-        {
-            VekPresetListBox::loadXmlData (reread.get(), entry);
-            for (auto& catalogued : list.allPresets)
+            if (! writeMetaAttributes (juce::File (path)))
             {
-                if (catalogued.fullPath == entry.fullPath)
-                {
-                    VekPresetListBox::loadXmlData (reread.get(), catalogued);
-                    break;
-                }
+                list.repaint();
+                infoPanel->saveFailed = true;
+                return false;
             }
         }
+
+        // The favourites' keys hold the sound bank and the first tag.
+        if (! list.saveRelativeFavoritePresetPaths())
+            reportFailure ("The info was saved, but the favourites could not be saved to\n"
+                           + list.getFavoritesFile().getFullPathName());
     }
 
-    if (allWritten)
-    {
-        list.saveRelativeFavoritePresetPaths();
-        infoPanel->authorChanged = infoPanel->soundbankChanged = false;
-        infoPanel->tagsChanged = infoPanel->descriptionChanged = false;
+    const auto saved = infoPanel->shownPath;
+    if (const auto* entry = findCatalogued (saved))
+        infoPanel->showEntry (*entry);
+    else
         infoPanel->updateData();
-        list.repaint();
-    }
+    list.repaint();
 
-    const auto now = list.getSelectedPresetData();
-    if (now.fullPath.isNotEmpty())
-        loader.loadPreset (now.fullPath);
+    // The loaded program takes its new info (and name) from its file again.
+    if (saved == loader.getProgramFullPath())
+        loader.loadPreset (saved);
+    return true;
 }
 
 void VekPresetBrowserComponent::confirmDelete()
@@ -629,25 +750,30 @@ void VekPresetBrowserComponent::deleteSelectedPreset()
 {
     auto& list = *presetList;
     const auto doomed = list.getSelectedPresetData();
+    if (doomed.fullPath.isEmpty())
+        return;
+
+    // The file stays in its folder as "<name>.<extension>.deleted" (made unique); nothing
+    // outside the preset root is ever moved. Until the move has happened nothing else changes.
+    const juce::File source (doomed.fullPath);
+    juce::File target;
+    if (source.existsAsFile() && isInsidePresetRoot (source))
+        target = VekPropertiesBase::getUniqueFilename (juce::File (source.getFullPathName() + ".deleted"));
+    if (target == juce::File() || ! fileOperations.move (source, target))
+    {
+        reportFailure ("The preset \"" + doomed.name + "\" could not be deleted.\n"
+                       + (source.existsAsFile() ? "Check that its folder can be written to." : "Its file is gone."));
+        return;
+    }
 
     if (list.getNumRows() > 1)
     {
         const int r = list.table.getLastRowSelected();
-        list.table.selectRow (r > 0 ? r - 1 : r + 1, true, false);
-    }
-
-    // The file stays in its folder as "<name>.<extension>.deleted" (made unique); nothing
-    // outside the preset root is ever moved.
-    const juce::File source (doomed.fullPath);
-    if (doomed.fullPath.isNotEmpty() && source.existsAsFile() && isInsidePresetRoot (source))
-    {
-        const auto target = VekPropertiesBase::getUniqueFilename (juce::File (source.getFullPathName() + ".deleted"));
-        if (target != juce::File())
-            source.moveFileTo (target);
+        list.table.selectRow (r > 0 ? r - 1 : r + 1, true, true);
     }
 
     const auto now = list.getSelectedPresetData();
-    if (now.fullPath.isNotEmpty() && juce::File (now.fullPath).existsAsFile())
+    if (now.fullPath.isNotEmpty() && now.fullPath != doomed.fullPath && juce::File (now.fullPath).existsAsFile())
         loader.loadPreset (now.fullPath);
 
     readAllPresets (true);
@@ -656,16 +782,21 @@ void VekPresetBrowserComponent::deleteSelectedPreset()
 void VekPresetBrowserComponent::copySelectedPreset()
 {
     const auto selected = presetList->getSelectedPresetData();
+    if (selected.fullPath.isEmpty())
+        return;
+
     const juce::File source (selected.fullPath);
     juce::File target;
-    if (selected.fullPath.isNotEmpty() && source.existsAsFile() && isInsidePresetRoot (source))
-    {
+    if (source.existsAsFile() && isInsidePresetRoot (source))
         target = VekPropertiesBase::getUniqueFilename (source);
-        if (target != juce::File() && target.getFullPathName() != source.getFullPathName())
-            source.copyFileTo (target);
+    if (target == juce::File() || target.getFullPathName() == source.getFullPathName()
+        || ! fileOperations.copy (source, target))
+    {
+        reportFailure ("The preset \"" + selected.name + "\" could not be copied.\n"
+                       + (source.existsAsFile() ? "Check that its folder can be written to." : "Its file is gone."));
+        return;
     }
 
     readAllPresets (true);
-    if (target != juce::File() && target.existsAsFile())
-        loader.loadPreset (target.getFullPathName());
+    loader.loadPreset (target.getFullPathName());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -56,11 +57,35 @@ public:
     // current row) and ends the load-in-progress state. False when no scan had finished.
     bool takeOverFinishedScan();
 
-    // The preset actions behind the save, delete and copy icons.
-    void saveSelectedPresets();
+    // What the toolbar does on every opening after the first: takes over a finished scan, or
+    // selects the current preset's row alone and shows it in the name field and info panel, or
+    // rescans (keeping the filters) when the current preset is a file of the preset root that
+    // the list does not hold yet (saved from elsewhere since the last scan).
+    void showCurrentPreset();
+
+    // The preset actions behind the save, delete and copy icons. The save renames and writes
+    // the meta attributes of the preset the info panel shows, and of the other selected rows
+    // only when the user selected several rows including it. Every action that fails tells the
+    // user (failureNotice), changes neither the view nor the loaded sound, and keeps unsaved
+    // edits; the save returns false then.
+    bool saveSelectedPresets();
     void confirmDelete();
     void deleteSelectedPreset();
     void copySelectedPreset();
+
+    // Shows a failure message over the window, or over the toolbar while the window is hidden.
+    void reportFailure (const juce::String& message);
+
+    // The file operations behind the preset actions, each reporting success. Replaceable so
+    // tests can make an action fail where the file system would not (a root user writes into
+    // a read-only folder).
+    struct FileOperations
+    {
+        std::function<bool (const juce::File& source, const juce::File& target)> move;
+        std::function<bool (const juce::File& source, const juce::File& target)> copy;
+        std::function<bool (const juce::XmlElement& document, const juce::File& target)> writeDocument;
+    };
+    FileOperations fileOperations;
 
     // The tags editor's text as stored: "," and ";" become spaces, pieces are trimmed, empty
     // pieces and case-insensitive repeats dropped, the rest joined with single spaces.
@@ -109,6 +134,8 @@ public:
     std::unique_ptr<juce::Drawable> searchIcon;
     std::unique_ptr<VekIconButtonComponent> copyButton, deleteButton, saveButton;
     std::unique_ptr<VekDialogComponent> confirmDialog;
+    // The last failure message shown, kept until the next one replaces it.
+    std::unique_ptr<VekDialogComponent> failureNotice;
     // Null only when the loader is not a full processor interface (the toolbar always passes
     // the processor, which is).
     std::unique_ptr<PresetAccessUtility> presetAccess;
@@ -122,7 +149,15 @@ private:
     bool keepFilters = false;
     std::atomic<bool> loadInProgress { false };
 
-    void selectCurrentPresetRow();
+    // Selects the current preset's row alone; false (selection untouched) when it is not listed.
+    bool selectCurrentPresetRow();
+    // The selected row's preset in the name field and the info panel, with the action icons.
+    void showSelectedPreset();
+    // The catalogue entries of a file (the visible one, the catalogued one; either may be null).
+    PresetData* findVisible (const juce::String& fullPath);
+    PresetData* findCatalogued (const juce::String& fullPath);
+    bool writeMetaAttributes (const juce::File& file);
+    bool renameShownPreset (const juce::String& newName);
     void rebuildChips();
     void setUpTextButton (VekFileBrowserTextButtonComponent&, const juce::String& text);
     int headerHeight() const;

@@ -187,16 +187,22 @@ void VekPresetListBox::cellClicked (int rowNumber, int columnId, const juce::Mou
         return;
 
     auto& row = visiblePresets.getReference (rowNumber);
+    auto* catalogued = std::find_if (allPresets.begin(), allPresets.end(),
+                                     [&row] (const PresetData& entry) { return entry.index == row.index; });
     row.favourite = ! row.favourite;
-    for (auto& entry : allPresets)
+    if (catalogued != allPresets.end())
+        catalogued->favourite = row.favourite;
+
+    // A mark that the file does not keep would be gone at the next scan: take it back and say so.
+    if (! saveRelativeFavoritePresetPaths())
     {
-        if (entry.index == row.index)
-        {
-            entry.favourite = ! entry.favourite;
-            break;
-        }
+        row.favourite = ! row.favourite;
+        if (catalogued != allPresets.end())
+            catalogued->favourite = row.favourite;
+        if (reportFailure)
+            reportFailure ("The favourites could not be saved to\n" + getFavoritesFile().getFullPathName()
+                           + "\nThe mark of \"" + row.name + "\" is unchanged.");
     }
-    saveRelativeFavoritePresetPaths();
     repaint();
 }
 
@@ -414,15 +420,14 @@ juce::StringArray VekPresetListBox::readFavoriteLines() const
     return lines;
 }
 
-void VekPresetListBox::saveRelativeFavoritePresetPaths()
+bool VekPresetListBox::saveRelativeFavoritePresetPaths()
 {
     juce::StringArray keys;
     for (const auto& entry : allPresets)
         if (entry.favourite)
             keys.add (entry.getUniqueString());
 
-    // A failed write is ignored: the marks in memory stay as they are.
-    getFavoritesFile().replaceWithText (keys.joinIntoString ("\r\n"), false, false, "\r\n");
+    return getFavoritesFile().replaceWithText (keys.joinIntoString ("\r\n"), false, false, "\r\n");
 }
 
 void VekPresetListBox::getBanks (juce::StringArray& soundbanks, juce::StringArray& folders)

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,8 +67,8 @@ public:
     // Builds a whole catalogue entry for the file at position index of a scan: path-derived
     // bank, folder and tag, then the document's meta attributes, then the favourite mark.
     PresetData makeEntry (int index, const juce::File& file, const juce::StringArray& favoriteLines) const;
-    // Rewrites the favourites file from allPresets.
-    void saveRelativeFavoritePresetPaths();
+    // Rewrites the favourites file from allPresets; false when it could not be written.
+    bool saveRelativeFavoritePresetPaths();
     // The bank chips' keys and labels, sorted by label.
     void getBanks (juce::StringArray& soundbanks, juce::StringArray& folders);
 
@@ -101,6 +102,9 @@ public:
     std::unique_ptr<juce::ThreadPool> threadPool;
     bool loadFinished = false;
     bool showFavoritesOnly = false;
+    // How the list tells the user that a file action of its own failed (the favourite star);
+    // set by the browser.
+    std::function<void (const juce::String& message)> reportFailure;
 
 private:
     class ScanJob;

@@ -29,6 +29,15 @@ VekPresetPopupMenu::VekPresetPopupMenu (VekCore& c, juce::Component& p) : core (
     presetAccess = std::make_unique<PresetAccessUtility> (presetSavePathKey, &core, &parent, core.getProperties(),
                                                           core.getDefaultPresetDirectory(),
                                                           vek::presetFileNameExtension);
+    presetAccess->onFailure = [this] (const juce::String& message) { reportFailure (message); };
+}
+
+void VekPresetPopupMenu::reportFailure (const juce::String& message)
+{
+    // The browser's default scale and font size.
+    constexpr float noticeScale = 0.75f;
+    failureNotice.reset();
+    failureNotice = VekDialogComponent::showNotice (parent, message, noticeScale, 19.0f * noticeScale);
 }
 
 VekPresetPopupMenu::~VekPresetPopupMenu() = default;
@@ -148,8 +157,10 @@ void VekPresetPopupMenu::writeDefaultPreset()
 
     const auto document = core.getCurrentProgramStateInformationAsXml ({});
     const juce::File target (juce::File::addTrailingSeparator (folder) + "default." + vek::presetFileNameExtension);
-    // Replaces an existing default without asking; a failed write is not reported.
-    document.writeTo (target, juce::XmlElement::TextFormat());
+    // Replaces an existing default without asking.
+    if (! document.writeTo (target, juce::XmlElement::TextFormat()))
+        reportFailure ("The default preset could not be saved as\n" + target.getFullPathName()
+                       + "\nCheck that the folder can be written to.");
 }
 
 void VekPresetPopupMenu::resetParameters()

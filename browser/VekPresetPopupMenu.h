@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "browser/IVekPresetPopupMenu.h"
+#include "browser/VekDialogComponent.h"
 #include "core/PresetAccessUtility.h"
 
 class VekCore;
@@ -101,6 +102,12 @@ public:
     std::map<int, juce::String> presetFiles;
     // The processor's preset path when the menu was last built.
     juce::String currentPresetPath;
+    // The last failure message of a file action (save, "Set as Default Preset"), shown over
+    // the parent until the next one replaces it.
+    std::unique_ptr<VekDialogComponent> failureNotice;
+
+    // Shows a failure message over the parent.
+    void reportFailure (const juce::String& message);
 
     // Opens a folder in the desktop's file manager ("Show Presets Folder..."); replaceable so
     // tests do not start a file manager.

@@ -49,20 +49,29 @@ bool PresetAccessUtility::handleSaveChoice (const juce::File& chosen)
     if (chosen.getFullPathName().isEmpty())
         return false;
 
+    auto fail = [this, &chosen] {
+        if (onFailure)
+            onFailure ("The preset could not be saved as\n" + chosen.getFullPathName()
+                       + "\nCheck that the folder exists and can be written to.");
+        return false;
+    };
+
     auto target = chosen;
     if (! chosen.getFileExtension().equalsIgnoreCase ("." + extension))
     {
         // The dialog confirmed overwriting `chosen`, not this other name.
         target = VekPropertiesBase::getUniqueFilename (juce::File (chosen.getFullPathName() + "." + extension));
         if (target.getFullPathName().isEmpty())
-            return false;
+            return fail();
     }
 
     if (! processor->savePreset (target.getFullPathName()))
-        return false;
+        return fail();
 
     if (settingsStore != nullptr)
         settingsStore->setProperty (settingsKey, target.getParentDirectory().getFullPathName());
+    if (onSaved)
+        onSaved (target);
     return true;
 }
 

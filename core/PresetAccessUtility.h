@@ -6,6 +6,8 @@
 #include "core/IVekProcessorInterface.h"
 #include "core/VekPropertiesBase.h"
 
+#include <functional>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class PresetAccessUtility
@@ -29,6 +31,8 @@ public:
     // preset extension gets it appended; when that makes it name another file that exists, a
     // free name next to it is taken instead, so nothing the user did not choose is replaced.
     // Returns true when the preset was written; the remembered save folder changes only then.
+    // A written preset is announced to onSaved, a failed write to onFailure with a message for
+    // the user; a cancelled dialog to neither.
     bool handleSaveChoice (const juce::File& chosen);
 
     // What the open dialog does with the chosen file: a local file is loaded; an empty file
@@ -39,6 +43,11 @@ public:
     juce::File getProposedSaveFile();
 
     const juce::String settingsKey;
+
+    // Set by the owner: what follows a written preset (the file) and how a failed save is told
+    // to the user (the message).
+    std::function<void (const juce::File& saved)> onSaved;
+    std::function<void (const juce::String& message)> onFailure;
 
 private:
     std::unique_ptr<juce::FileChooser> chooser;

@@ -9,6 +9,7 @@
 #include "BrowserTestSupport.h"
 #include "PresetBarTestSupport.h"
 #include "browser/VekPresetBrowserComponent.h"
+#include "panels/PanelTestSupport.h"
 
 namespace
 {
@@ -160,4 +161,92 @@ TEST_F (ToolbarTest, OpeningTheBrowserScansOnceAndSelectsTheCurrentPreset)
     core->setProgramFullPath ({});
     press (*toolbar->openBrowserButton);
     EXPECT_EQ (browser.presetList->table.getNumSelectedRows(), 0);
+}
+
+TEST_F (ToolbarTest, ReopeningSelectsTheCurrentPresetAloneSoAnInfoSaveWritesOnlyIt)
+{
+    const auto a = writePreset ("Bank/A.vekvornex");
+    const auto b = writePreset ("Bank/B.vekvornex");
+    toolbar->setBounds (0, 1, 1370, 940);
+    auto& browser = *toolbar->browser;
+    auto& list = *browser.presetList;
+
+    press (*toolbar->openBrowserButton);
+    ASSERT_TRUE (browsertest::waitForScan (list));
+    ASSERT_TRUE (browser.takeOverFinishedScan());
+    const int rowA = browsertest::visibleNames (list).indexOf ("A");
+    list.table.selectRow (rowA); // the user picks A
+    paneltest::dispatchPendingMessages();
+    ASSERT_EQ (core->getProgramFullPath(), a.getFullPathName());
+
+    // Closed; the preset bar steps to B; opened again.
+    toolbar->removeChildComponent (&browser);
+    core->loadPreset (b.getFullPathName());
+    press (*toolbar->openBrowserButton);
+    paneltest::dispatchPendingMessages();
+
+    ASSERT_EQ (list.table.getNumSelectedRows(), 1);
+    EXPECT_EQ (list.getSelectedPresetData().fullPath, b.getFullPathName());
+    EXPECT_EQ (browser.infoPanel->shownPath, b.getFullPathName());
+    EXPECT_EQ (browser.nameEditor.getText(), "B");
+
+    const auto aBefore = a.loadFileAsString();
+    browser.infoPanel->authorEditor.setText ("Bob", true);
+    paneltest::dispatchPendingMessages();
+    press (*browser.saveButton);
+    EXPECT_EQ (a.loadFileAsString(), aBefore);
+    const auto document = juce::XmlDocument::parse (b);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getStringAttribute ("author"), "Bob");
+}
+
+TEST_F (ToolbarTest, ASaveFromTheToolbarShowsTheNewPresetInTheBrowserWithoutAReload)
+{
+    const auto a = writePreset ("Bank/A.vekvornex");
+    core->loadPreset (a.getFullPathName());
+    toolbar->setBounds (0, 1, 1370, 940);
+    auto& browser = *toolbar->browser;
+    auto& list = *browser.presetList;
+    press (*toolbar->openBrowserButton);
+    ASSERT_TRUE (browsertest::waitForScan (list));
+    ASSERT_TRUE (browser.takeOverFinishedScan());
+    toolbar->removeChildComponent (&browser);
+
+    // What the save dialog hands over when the user names a new file.
+    const auto saved = presetFolder.getChildFile ("Bank/Saved.vekvornex");
+    ASSERT_TRUE (toolbar->getPresetAccess()->handleSaveChoice (saved));
+    ASSERT_TRUE (saved.existsAsFile());
+
+    press (*toolbar->openBrowserButton);
+    ASSERT_TRUE (browsertest::waitForScan (list));
+    ASSERT_TRUE (browser.takeOverFinishedScan());
+    paneltest::dispatchPendingMessages();
+    EXPECT_EQ (browsertest::visibleNames (list), juce::StringArray ({ "A", "Saved" }));
+    ASSERT_EQ (list.table.getNumSelectedRows(), 1);
+    EXPECT_EQ (list.getSelectedPresetData().fullPath, saved.getFullPathName());
+    EXPECT_EQ (browser.nameEditor.getText(), "Saved");
+    EXPECT_EQ (browser.infoPanel->shownPath, saved.getFullPathName());
+    EXPECT_EQ (browser.failureNotice, nullptr);
+}
+
+TEST_F (ToolbarTest, AFailedSaveFromTheToolbarTellsTheUserAndChangesNothing)
+{
+    const auto a = writePreset ("A.vekvornex");
+    core->loadPreset (a.getFullPathName());
+    toolbar->setBounds (0, 1, 1370, 940);
+    // A folder path whose parent is a regular file: no user, root included, can write there.
+    const auto plainFile = presetFolder.getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+    const auto chosen = plainFile.getChildFile ("New.vekvornex");
+
+    EXPECT_FALSE (toolbar->getPresetAccess()->handleSaveChoice (chosen));
+    auto& browser = *toolbar->browser;
+    ASSERT_NE (browser.failureNotice, nullptr);
+    // The browser is hidden: the notice lies over the toolbar, above the icons.
+    EXPECT_EQ (browser.failureNotice->asComponent().getParentComponent(), toolbar.get());
+    EXPECT_TRUE (browser.failureNotice->asComponent().isAlwaysOnTop());
+    EXPECT_TRUE (browser.failureNotice->message.contains (chosen.getFullPathName()));
+    EXPECT_EQ (core->getProgramFullPath(), a.getFullPathName());
+    EXPECT_EQ (core->getProgramNameInternal(), "A");
+    EXPECT_FALSE (settings().getUserSettings()->containsKey ("PreviousSampleSavePathKey"));
 }

@@ -510,3 +510,162 @@ TEST_F (BrowserTest, AParentWithoutSizeYetGivesAnEmptyWindowThatLaysOutLater)
     EXPECT_EQ (browser->getBounds(), parent.getLocalBounds());
     EXPECT_GT (browser->presetList->getWidth(), 0);
 }
+
+namespace
+{
+// Everything in a folder, directories included, as relative paths: what a failed action must
+// leave as it was.
+juce::StringArray folderListing (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+        names.add (f.getRelativePathFrom (folder));
+    names.sort (false);
+    return names;
+}
+} // namespace
+
+TEST_F (BrowserTest, FailedFileActionsTellTheUserAndChangeNeitherTheViewNorTheLoadedSound)
+{
+    // Two ways a preset folder refuses an action, both holding for a root user (who writes
+    // into a read-only folder anyway): every file operation of the browser fails as in a
+    // read-only folder, or the selected preset's file was replaced by a folder since the scan.
+    enum class Refusal { failingOperations, fileReplacedByFolder };
+    enum class Action { rename, infoSave, copy, remove };
+    const std::pair<Action, const char*> actions[] = {
+        { Action::rename, "rename" }, { Action::infoSave, "info save" }, { Action::copy, "copy" }, { Action::remove, "delete" }
+    };
+
+    for (const auto refusal : { Refusal::failingOperations, Refusal::fileReplacedByFolder })
+    {
+        for (const auto& [action, actionName] : actions)
+        {
+            SCOPED_TRACE (juce::String (actionName) + (refusal == Refusal::failingOperations ? ", failing operations"
+                                                                                              : ", file replaced by a folder"));
+            PresetTree own;
+            own.add ("Bank/Tag/A.vekvornex");
+            const auto b = own.add ("Bank/Tag/B.vekvornex", attributes ({ { "author", "Ann" } }));
+            own.add ("Bank/Tag/C.vekvornex");
+            browser = std::make_unique<VekPresetBrowserComponent> (parent, processor, settings, own.root.getFullPathName());
+            parent.addAndMakeVisible (*browser);
+            scan();
+            select (rowOf ("B"));
+            ASSERT_EQ (processor.programPath, b.getFullPathName());
+            processor.loaded.clear();
+
+            // The user's edits come before the refusal: an edit of a missing file marks nothing.
+            if (action == Action::rename)
+                browser->nameEditor.setText ("Lead", true);
+            if (action == Action::infoSave)
+                browser->infoPanel->authorEditor.setText ("Bob", true);
+            paneltest::dispatchPendingMessages();
+
+            if (refusal == Refusal::failingOperations)
+            {
+                auto refuse = [] (const auto&, const juce::File&) { return false; };
+                browser->fileOperations = { refuse, refuse, refuse };
+            }
+            else
+            {
+                b.deleteFile();
+                ASSERT_TRUE (b.createDirectory());
+                ASSERT_TRUE (b.getChildFile ("inside").replaceWithText ("x"));
+            }
+            const auto filesBefore = folderListing (own.root);
+
+            switch (action)
+            {
+                case Action::rename:
+                case Action::infoSave: press (*browser->saveButton); break;
+                case Action::copy: press (*browser->copyButton); break;
+                case Action::remove:
+                    press (*browser->deleteButton);
+                    ASSERT_NE (browser->confirmDialog, nullptr);
+                    press (*browser->confirmDialog->buttons[1]);
+                    break;
+            }
+            paneltest::dispatchPendingMessages();
+
+            // Told, over the browser, naming the preset.
+            ASSERT_NE (browser->failureNotice, nullptr);
+            EXPECT_EQ (browser->failureNotice->asComponent().getParentComponent(), browser.get());
+            EXPECT_TRUE (browser->failureNotice->message.contains ("\"B\"")) << browser->failureNotice->message;
+
+            // Files, list, selection, loaded sound and unsaved edits as they were.
+            EXPECT_EQ (folderListing (own.root), filesBefore);
+            EXPECT_FALSE (browser->isLoadInProgress());
+            EXPECT_EQ (visibleNames (list()), juce::StringArray ({ "A", "B", "C" }));
+            EXPECT_EQ (list().table.getNumSelectedRows(), 1);
+            EXPECT_EQ (list().getSelectedPresetData().name, "B");
+            EXPECT_TRUE (processor.loaded.isEmpty());
+            EXPECT_EQ (processor.programPath, b.getFullPathName());
+            EXPECT_EQ (processor.programName, "B");
+            if (action == Action::rename)
+                EXPECT_EQ (browser->nameEditor.getText(), "Lead");
+            if (action == Action::infoSave)
+            {
+                EXPECT_EQ (browser->infoPanel->authorEditor.getText(), "Bob");
+                EXPECT_TRUE (browser->infoPanel->authorChanged);
+                EXPECT_EQ (list().getSelectedPresetData().author, "Ann");
+            }
+            if (action == Action::rename || action == Action::infoSave)
+                EXPECT_NEAR (browser->saveButton->getAlpha(), 1.0f, 0.01f); // still unsaved
+
+            // The notice goes with its "OK".
+            press (*browser->failureNotice->buttons[0]);
+            EXPECT_EQ (browser->failureNotice->asComponent().getParentComponent(), nullptr);
+            browser.reset();
+        }
+    }
+}
+
+TEST_F (BrowserTest, AFavouriteThatCannotBeSavedIsNotShownAndTheUserIsTold)
+{
+    tree.add ("Bank/Tag/A.vekvornex");
+    // A folder in place of the favourites file refuses the write, also to a root user.
+    ASSERT_TRUE (tree.root.getChildFile ("favorite.txt").createDirectory());
+    ASSERT_TRUE (tree.root.getChildFile ("favorite.txt").getChildFile ("inside").replaceWithText ("x"));
+    makeBrowser();
+    scan();
+
+    list().cellClicked (0, 1, mouseEvent());
+    ASSERT_NE (browser->failureNotice, nullptr);
+    EXPECT_TRUE (browser->failureNotice->message.contains ("favorite.txt"));
+    EXPECT_FALSE (list().visiblePresets[0].favourite);
+
+    // What RELOAD reads back is what the list showed.
+    click (*browser->reloadButton);
+    ASSERT_TRUE (waitForScan (list()));
+    ASSERT_TRUE (browser->takeOverFinishedScan());
+    EXPECT_FALSE (list().visiblePresets[0].favourite);
+}
+
+TEST_F (BrowserTest, InfoSavesAndRenamesActOnThePresetTheInfoPanelShows)
+{
+    auto a = tree.add ("Bank/Tag/A.vekvornex", attributes ({ { "author", "Ann" } }));
+    auto b = tree.add ("Bank/Tag/B.vekvornex");
+    makeBrowser();
+    scan();
+    select (rowOf ("A"));
+    const auto bBefore = b.loadFileAsString();
+
+    // A search for B drops the selection; the panel still shows A, and A is what is saved.
+    browser->searchEditor->setText ("B", true);
+    paneltest::dispatchPendingMessages();
+    ASSERT_EQ (list().table.getNumSelectedRows(), 0);
+    ASSERT_EQ (browser->infoPanel->authorEditor.getText(), "Ann");
+    browser->infoPanel->authorEditor.setText ("Bob", true);
+    browser->nameEditor.setText ("Lead", true);
+    paneltest::dispatchPendingMessages();
+    press (*browser->saveButton);
+
+    EXPECT_EQ (browser->failureNotice, nullptr);
+    const auto lead = tree.root.getChildFile ("Bank/Tag/Lead.vekvornex");
+    EXPECT_FALSE (a.exists());
+    ASSERT_TRUE (lead.existsAsFile());
+    EXPECT_EQ (readDocument (lead)->getStringAttribute ("author"), "Bob");
+    EXPECT_EQ (b.loadFileAsString(), bBefore);
+    EXPECT_EQ (processor.programPath, lead.getFullPathName());
+    EXPECT_EQ (browser->infoPanel->shownPath, lead.getFullPathName());
+    EXPECT_NEAR (browser->saveButton->getAlpha(), 0.5f, 0.01f);
+}

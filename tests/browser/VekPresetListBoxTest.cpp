@@ -240,17 +240,28 @@ TEST_F (ScannedTree, StarClickWritesTheFavouritesFileAndTheNextScanReadsIt)
     EXPECT_EQ (favourites.loadFileAsString(), "Factory Bass Lead\r\nFactory  Solo");
 }
 
-TEST (VekPresetListBoxFavourites, MissingOrDirectoryFavouritesFileMeansNoFavourites)
+TEST (VekPresetListBoxFavourites, ADirectoryAsFavouritesFileMeansNoFavouritesAndNoMarkThatCannotBeKept)
 {
     PresetTree tree;
     tree.add ("A/B/One.vekvornex");
-    tree.root.getChildFile ("favorite.txt").createDirectory();
+    // A directory in place of the file refuses the write even to a root user.
+    const auto favourites = tree.root.getChildFile ("favorite.txt");
+    ASSERT_TRUE (favourites.createDirectory());
+    ASSERT_TRUE (favourites.getChildFile ("keep").replaceWithText ("x"));
     VekPresetListBox list (tree.root.getFullPathName(), 0.75f);
+    juce::StringArray reports;
+    list.reportFailure = [&reports] (const juce::String& message) { reports.add (message); };
     ASSERT_TRUE (scanAll (list, tree.root));
     ASSERT_EQ (list.allPresets.size(), 1);
     EXPECT_FALSE (list.allPresets[0].favourite);
-    list.cellClicked (0, 1, mouseEvent()); // the write fails quietly; the mark stays in memory
-    EXPECT_TRUE (list.allPresets[0].favourite);
+
+    // The write fails: the mark is taken back (the next scan would lose it) and the user told.
+    list.cellClicked (0, 1, mouseEvent());
+    EXPECT_FALSE (list.allPresets[0].favourite);
+    EXPECT_FALSE (list.visiblePresets[0].favourite);
+    ASSERT_EQ (reports.size(), 1);
+    EXPECT_TRUE (reports[0].contains (favourites.getFullPathName())) << reports[0];
+    EXPECT_TRUE (favourites.isDirectory());
 }
 
 TEST (VekPresetListBoxScan, TheWorkerFillsTheCatalogueOnlyThroughTheMessageThread)

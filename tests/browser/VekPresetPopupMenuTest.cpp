@@ -213,6 +213,38 @@ TEST_F (PresetMenuTest, SetAsDefaultWritesTheCurrentStateIntoThePresetFolder)
     EXPECT_TRUE (written->isEquivalentTo (&expected, false));
 }
 
+TEST_F (PresetMenuTest, FailedSavesAndDefaultsTellTheUserOverTheEditor)
+{
+    parent.setSize (1370, 940);
+    const auto before = core->getProgramNameInternal();
+
+    // "Save Preset..." into a folder path whose parent is a regular file, which no user, root
+    // included, can write to.
+    const auto plainFile = presetFolder.getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("x"));
+    const auto chosen = plainFile.getChildFile ("New.vekvornex");
+    EXPECT_FALSE (menu->presetAccess->handleSaveChoice (chosen));
+    ASSERT_NE (menu->failureNotice, nullptr);
+    EXPECT_EQ (menu->failureNotice->asComponent().getParentComponent(), &parent);
+    EXPECT_TRUE (menu->failureNotice->message.contains (chosen.getFullPathName()));
+    EXPECT_EQ (core->getProgramNameInternal(), before);
+
+    // "Set as Default Preset" where a folder holds the default file's name.
+    const auto target = presetFolder.getChildFile ("default.vekvornex");
+    ASSERT_TRUE (target.createDirectory());
+    ASSERT_TRUE (target.getChildFile ("inside").replaceWithText ("x"));
+    menu->failureNotice.reset();
+    menu->optionsMenuCallback (VekPresetPopupMenu::setDefaultPresetItem);
+    ASSERT_NE (menu->failureNotice, nullptr);
+    EXPECT_TRUE (menu->failureNotice->message.contains (target.getFullPathName()));
+    EXPECT_TRUE (target.getChildFile ("inside").existsAsFile());
+
+    // A save that works says nothing.
+    menu->failureNotice.reset();
+    EXPECT_TRUE (menu->presetAccess->handleSaveChoice (presetFolder.getChildFile ("Fine.vekvornex")));
+    EXPECT_EQ (menu->failureNotice, nullptr);
+}
+
 TEST_F (PresetMenuTest, ResetParametersPutsEveryParameterBackToItsDefault)
 {
     auto& params = core->getParams();
