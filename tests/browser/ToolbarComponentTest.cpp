@@ -185,7 +185,7 @@ TEST_F (ToolbarTest, ReopeningSelectsTheCurrentPresetAloneSoAnInfoSaveWritesOnly
     press (*toolbar->openBrowserButton);
     paneltest::dispatchPendingMessages();
 
-    ASSERT_EQ (list.table.getNumSelectedRows(), 1);
+    EXPECT_EQ (list.table.getNumSelectedRows(), 1);
     EXPECT_EQ (list.getSelectedPresetData().fullPath, b.getFullPathName());
     EXPECT_EQ (browser.infoPanel->shownPath, b.getFullPathName());
     EXPECT_EQ (browser.nameEditor.getText(), "B");

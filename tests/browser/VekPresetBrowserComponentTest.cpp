@@ -587,9 +587,13 @@ TEST_F (BrowserTest, FailedFileActionsTellTheUserAndChangeNeitherTheViewNorTheLo
             paneltest::dispatchPendingMessages();
 
             // Told, over the browser, naming the preset.
-            ASSERT_NE (browser->failureNotice, nullptr);
-            EXPECT_EQ (browser->failureNotice->asComponent().getParentComponent(), browser.get());
-            EXPECT_TRUE (browser->failureNotice->message.contains ("\"B\"")) << browser->failureNotice->message;
+            auto* notice = browser->failureNotice.get();
+            EXPECT_NE (notice, nullptr);
+            if (notice != nullptr)
+            {
+                EXPECT_EQ (notice->asComponent().getParentComponent(), browser.get());
+                EXPECT_TRUE (notice->message.contains ("\"B\"")) << notice->message;
+            }
 
             // Files, list, selection, loaded sound and unsaved edits as they were.
             EXPECT_EQ (folderListing (own.root), filesBefore);
@@ -612,8 +616,11 @@ TEST_F (BrowserTest, FailedFileActionsTellTheUserAndChangeNeitherTheViewNorTheLo
                 EXPECT_NEAR (browser->saveButton->getAlpha(), 1.0f, 0.01f); // still unsaved
 
             // The notice goes with its "OK".
-            press (*browser->failureNotice->buttons[0]);
-            EXPECT_EQ (browser->failureNotice->asComponent().getParentComponent(), nullptr);
+            if (notice != nullptr)
+            {
+                press (*notice->buttons[0]);
+                EXPECT_EQ (notice->asComponent().getParentComponent(), nullptr);
+            }
             browser.reset();
         }
     }
