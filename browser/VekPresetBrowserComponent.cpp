@@ -120,16 +120,13 @@ VekPresetBrowserComponent::VekPresetBrowserComponent (juce::Component& parentCom
     setScaling (requestedScaleFromSetting (settings.getProperty (scaleSettingKey, "99")));
 
     // 12. Save dialog utility for the toolbar. The processor implements the full interface.
-    // A preset saved through it shows up in the list at the next opening; a failed save is
-    // told to the user.
+    // A preset saved through it (the window is hidden then) shows up in the list at the next
+    // opening; a failed save is told to the user.
     if (auto* processor = dynamic_cast<IVekProcessorInterface*> (&loader))
     {
         presetAccess = std::make_unique<PresetAccessUtility> ("PreviousSampleSavePathKey", processor, &parent, &settings,
                                                               root, extension);
-        presetAccess->onSaved = [this] (const juce::File&) {
-            if (! needsInitialLoad)
-                readAllPresets (true);
-        };
+        presetAccess->onSaved = [this] (const juce::File&) { rescanAtNextOpening = true; };
         presetAccess->onFailure = [this] (const juce::String& message) { reportFailure (message); };
     }
     presetList->reportFailure = [this] (const juce::String& message) { reportFailure (message); };
@@ -352,15 +349,17 @@ void VekPresetBrowserComponent::showCurrentPreset()
     if (takeOverFinishedScan() || presetList->isScanRunning())
         return;
 
-    if (selectCurrentPresetRow())
+    const juce::File current (loader.getProgramFullPath());
+    if (rescanAtNextOpening
+        || (current.existsAsFile() && isInsidePresetRoot (current) && findCatalogued (current.getFullPathName()) == nullptr))
     {
-        showSelectedPreset();
+        // The scan's end selects and shows the current preset.
+        readAllPresets (true);
         return;
     }
 
-    const juce::File current (loader.getProgramFullPath());
-    if (current.existsAsFile() && isInsidePresetRoot (current) && findCatalogued (current.getFullPathName()) == nullptr)
-        readAllPresets (true);
+    if (selectCurrentPresetRow())
+        showSelectedPreset();
 }
 
 void VekPresetBrowserComponent::showSelectedPreset()
@@ -555,6 +554,7 @@ void VekPresetBrowserComponent::readAllPresets (bool keep)
 {
     loadInProgress.exchange (true);
     keepFilters = keep;
+    rescanAtNextOpening = false;
 
     const auto files = findPresetFiles();
 

@@ -57,10 +57,11 @@ public:
     // current row) and ends the load-in-progress state. False when no scan had finished.
     bool takeOverFinishedScan();
 
-    // What the toolbar does on every opening after the first: takes over a finished scan, or
-    // selects the current preset's row alone and shows it in the name field and info panel, or
-    // rescans (keeping the filters) when the current preset is a file of the preset root that
-    // the list does not hold yet (saved from elsewhere since the last scan).
+    // What the toolbar does on every opening after the first: takes over a finished scan; or
+    // rescans (keeping the filters) after a save through presetAccess, or when the current
+    // preset is a file of the preset root that the list does not hold (saved from elsewhere
+    // since the last scan); otherwise selects the current preset's row alone and shows it in
+    // the name field and the info panel.
     void showCurrentPreset();
 
     // The preset actions behind the save, delete and copy icons. The save renames and writes
@@ -148,6 +149,8 @@ private:
     int leftWidth = 0;
     bool keepFilters = false;
     std::atomic<bool> loadInProgress { false };
+    // Set by a save through presetAccess: the file on disk changed behind the list.
+    bool rescanAtNextOpening = false;
 
     // Selects the current preset's row alone; false (selection untouched) when it is not listed.
     bool selectCurrentPresetRow();

@@ -227,6 +227,18 @@ TEST_F (ToolbarTest, ASaveFromTheToolbarShowsTheNewPresetInTheBrowserWithoutARel
     EXPECT_EQ (browser.nameEditor.getText(), "Saved");
     EXPECT_EQ (browser.infoPanel->shownPath, saved.getFullPathName());
     EXPECT_EQ (browser.failureNotice, nullptr);
+
+    // A preset saved elsewhere (the menu has a save dialog of its own) is found at the next
+    // opening too, because the list does not hold the current preset.
+    toolbar->removeChildComponent (&browser);
+    const auto elsewhere = presetFolder.getChildFile ("Bank/Elsewhere.vekvornex");
+    ASSERT_TRUE (core->savePreset (elsewhere.getFullPathName()));
+    press (*toolbar->openBrowserButton);
+    ASSERT_TRUE (browsertest::waitForScan (list));
+    ASSERT_TRUE (browser.takeOverFinishedScan());
+    EXPECT_EQ (browsertest::visibleNames (list), juce::StringArray ({ "A", "Elsewhere", "Saved" }));
+    EXPECT_EQ (list.getSelectedPresetData().fullPath, elsewhere.getFullPathName());
+    EXPECT_EQ (browser.nameEditor.getText(), "Elsewhere");
 }
 
 TEST_F (ToolbarTest, AFailedSaveFromTheToolbarTellsTheUserAndChangesNothing)
