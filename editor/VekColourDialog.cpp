@@ -193,13 +193,14 @@ VekColourDialog::~VekColourDialog()
     valuesEditor.removeListener (this);
 }
 
-void VekColourDialog::componentMovedOrResized (juce::Component&, bool, bool)
+void VekColourDialog::componentMovedOrResized (juce::Component& valuesText, bool wasMoved, bool)
 {
-    // The values' text moved inside its viewport: scroll the names to the same rows.
-    auto* values = viewportOf (valuesEditor);
-    auto* names = viewportOf (namesEditor);
-    if (values != nullptr && names != nullptr)
-        names->setViewPosition (0, values->getViewPositionY());
+    // The values' text moved inside its viewport: scroll the names to the same rows. The text's
+    // own position counts, as the values' viewport may not have taken the move in yet.
+    if (! wasMoved)
+        return;
+    if (auto* names = viewportOf (namesEditor))
+        names->setViewPosition (0, -valuesText.getY());
 }
 
 void VekColourDialog::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -302,7 +303,9 @@ void VekColourDialog::resized()
 {
     const int w = getWidth();
     closeButton->setBounds (w - 32, 2, 30, 30);
-    namesEditor.setBounds (40, closeButton->getBottom() + 20, 120, 300);
+    // The names take 20 pixels of the left margin, so that the longest ("MAST Highlight") fits
+    // on its line; the values column keeps its place.
+    namesEditor.setBounds (20, closeButton->getBottom() + 20, 140, 300);
     valuesEditor.setBounds (namesEditor.getRight() + 10, namesEditor.getY(), 120, 300);
     defaultButton->setBounds (valuesEditor.getRight() + 20, namesEditor.getY(), 60, 30);
     const int h = defaultButton->getHeight();

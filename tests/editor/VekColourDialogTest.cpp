@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 #include "editor/VekColourDialog.h"
 #include "panels/PanelTestSupport.h"
+#include "panels/VekLookAndFeel.h"
 
 using editortest::EditorTest;
 
@@ -196,7 +197,7 @@ TEST_F (EditorTest, ColourDialogLayout)
     for (auto* child : dialog.getChildren())
         bounds.add (child->getBounds());
     EXPECT_TRUE (bounds.contains ({ 348, 2, 30, 30 }));   // X
-    EXPECT_TRUE (bounds.contains ({ 40, 52, 120, 300 })); // names
+    EXPECT_TRUE (bounds.contains ({ 20, 52, 140, 300 })); // names
     EXPECT_TRUE (bounds.contains ({ 170, 52, 120, 300 })); // values
     for (int y : { 52, 86, 120, 154, 208, 242 })
         EXPECT_TRUE (bounds.contains ({ 310, y, 60, 30 })) << y;
@@ -217,6 +218,8 @@ std::vector<int> lineStarts (const juce::String& text)
 
 TEST_F (EditorTest, ColourDialogEveryNameStaysBesideItsValueOnEveryRow)
 {
+    VekLookAndFeel look; // the editor's fonts
+    look.makeDefault();
     juce::Component parent;
     Recorder recorder;
     VekColourDialog dialog (settings(), parent, recorder);
@@ -225,8 +228,8 @@ TEST_F (EditorTest, ColourDialogEveryNameStaysBesideItsValueOnEveryRow)
     auto& values = dialog.getValuesEditor();
     ASSERT_EQ (names.getY(), values.getY());
 
-    // No name needs a second line or more than the column's width.
-    EXPECT_LE (names.getTextWidth(), names.getWidth());
+    // No name needs a second line or more than the column's width inside its border.
+    EXPECT_LE (names.getTextWidth(), names.getWidth() - names.getBorder().getLeftAndRight());
     const auto nameStarts = lineStarts (names.getText());
     const auto valueStarts = lineStarts (values.getText());
     ASSERT_GE (nameStarts.size(), 18u);
@@ -252,6 +255,8 @@ TEST_F (EditorTest, ColourDialogEveryNameStaysBesideItsValueOnEveryRow)
 
 TEST_F (EditorTest, ColourDialogCaretStandsOutOnTheValues)
 {
+    VekLookAndFeel look; // the editor's look, whose caret colour this must override
+    look.makeDefault();
     juce::Component parent;
     Recorder recorder;
     VekColourDialog dialog (settings(), parent, recorder);

@@ -2,7 +2,7 @@
 #include "core/VekMpeProcessor.h"
 #include "editor/VekMpeSettingsComponent.h"
 #include "panels/PanelTestSupport.h"
-#include "panels/VekLookAndFeelBase.h"
+#include "panels/VekLookAndFeel.h"
 #include "panels/controls/VekMpeSliderComponent.h"
 
 using editortest::EditorTest;
@@ -146,6 +146,8 @@ TEST_F (MpeSettingsTest, EveryLabelLineIsDrawnInsideItsKnob)
 {
     // Each knob painted without clipping onto a canvas that reaches 40 pixels below it: no
     // label ink may fall below the knob's bottom edge.
+    VekLookAndFeel look; // the editor's fonts
+    look.makeDefault();
     dialog->resized();
     for (juce::Slider* knob : { &dialog->getMpe1Slider(), &dialog->getMpe2Slider(), &dialog->getRiseSlider(),
                                 &dialog->getFallSlider(), &dialog->getSkewKnob() })

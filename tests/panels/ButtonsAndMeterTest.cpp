@@ -138,16 +138,18 @@ TEST (VekMeter, BarsAtZeroAndFullLevel)
 
 TEST (VekMeter, SilentMeterShowsNoBarAtAnyScale)
 {
-    // The editor scales the whole front panel; a silent meter must stay free of bar pixels at
-    // every scale (bars are 0xff999999, everything else is at most as light as the track).
+    // The editor scales the whole front panel, so the meter at (1316, 8) lands on fractional
+    // pixels. A silent meter must stay free of bar pixels at every scale (bars are 0xff999999,
+    // everything else is at most as light as the track).
     VekMeterComponent meter;
-    meter.setSize (42, 26);
+    meter.setBounds (1316, 8, 42, 26);
     for (const float scale : { 0.7f, 0.5f, 0.93f, 1.0f, 1.2345f, 2.0f })
     {
-        juce::Image image (juce::Image::ARGB, (int) std::ceil (42.0f * scale), (int) std::ceil (26.0f * scale), true);
+        const float left = std::floor (1316.0f * scale), top = std::floor (8.0f * scale);
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (44.0f * scale), (int) std::ceil (28.0f * scale), true);
         {
             juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (scale));
+            g.addTransform (juce::AffineTransform::translation (1316.0f, 8.0f).scaled (scale).translated (-left, -top));
             meter.paintEntireComponent (g, true);
         }
         int lightest = 0;
@@ -169,6 +171,8 @@ TEST (VekComboBox, TextKeepsClearOfTheArrow)
     };
     const Case cases[] = { { 55, 24, "U&D 2" }, { 55, 24, "DOWN" }, { 95, 24, "SYNC HOST" }, { 68, 24, "Normal" },
                            { 46, 26, "ALL" },   { 40, 26, "12" } };
+    VekLookAndFeel look; // the editor's fonts
+    look.makeDefault();
     const juce::Colour background (0xff282828); // the rounded corners are a shade off it
     for (const auto& c : cases)
     {
