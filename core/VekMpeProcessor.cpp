@@ -120,6 +120,7 @@ void VekMpeProcessor::noteAdded (juce::MPENote note)
     noteTimbreChanged (note);
     notePressureChanged (note);
     record.starting = false;
+    publish (note);
 
     if (auto* target = noteTarget.load())
         target->setNoteOn (note.midiChannel, n, (float) note.noteOnVelocity.as14BitInt() * velocityPer14BitStep);
@@ -130,6 +131,7 @@ void VekMpeProcessor::notePressureChanged (juce::MPENote note)
     if (instrument.isLegacyModeEnabled())
         return;
     setMpePressure (note.initialNote, (float) note.pressure.as14BitInt() * velocityPer14BitStep);
+    publish (note);
 }
 
 void VekMpeProcessor::noteTimbreChanged (juce::MPENote note)
@@ -137,6 +139,7 @@ void VekMpeProcessor::noteTimbreChanged (juce::MPENote note)
     if (instrument.isLegacyModeEnabled())
         return;
     setMpeTimbre (note.initialNote, note.timbre.asSignedFloat());
+    publish (note);
 }
 
 void VekMpeProcessor::notePitchbendChanged (juce::MPENote note)
@@ -159,6 +162,7 @@ void VekMpeProcessor::notePitchbendChanged (juce::MPENote note)
     const float master = ((float) note.totalPitchbendInSemitones - perNote) / (float) std::max (masterRange, 1);
     masterPitchbend = master * 0.5f + 0.5f;
     setMpeMasterPitchbend (note.initialNote, master);
+    publish (note);
 }
 
 void VekMpeProcessor::noteKeyStateChanged (juce::MPENote) {}
@@ -175,8 +179,15 @@ void VekMpeProcessor::noteReleased (juce::MPENote note)
     auto& record = noteRecords[(size_t) n];
     record.pressureTarget = 0.0f;
     record.timbreTarget = 0.0f;
+    soundingNotes.clear (n);
     if (auto* target = noteTarget.load())
         target->setNoteOff (n);
+}
+
+void VekMpeProcessor::publish (const juce::MPENote& note) noexcept
+{
+    soundingNotes.set (note.initialNote, note.midiChannel, note.noteOnVelocity.as7BitInt(), note.pressure.as7BitInt(),
+                       note.timbre.as7BitInt(), (float) note.totalPitchbendInSemitones);
 }
 
 //==============================================================================
@@ -274,6 +285,8 @@ void VekMpeProcessor::applyPendingChanges()
             applyZone ((int) (request >> requestRangeShift));
         else
             instrument.enableLegacyMode(); // releases every active note; nothing when already legacy
+        // The switch ended every note of the old mode.
+        soundingNotes.clearAll();
     }
     if ((request & releaseAllBit) != 0)
         releaseAllEngineNotes();

@@ -23,6 +23,7 @@
 #include <juce_events/juce_events.h>
 
 #include "core/VekMpeInterface.h"
+#include "core/VekMpeNoteSnapshot.h"
 
 class VekMpeProcessor;
 
@@ -148,6 +149,9 @@ public:
     std::array<MpeNoteRecord, numNotes> noteRecords;
     std::atomic<float> masterPitchbend { 0.5f };
     std::atomic<bool> mpeLock { false };
+    // The notes sounding in MPE mode, for the on-screen MPE keyboard: written by the
+    // instrument callbacks, cleared when the mode changes.
+    VekMpeNoteSnapshot soundingNotes;
     // Called by the MPE settings dialog after it switched MPE; the processor installs it.
     std::function<void (bool)> switchCallback;
 
@@ -157,6 +161,7 @@ public:
 private:
     static bool isValidNote (int note) noexcept { return note >= 0 && note < numNotes; }
     void applyZone (int range);
+    void publish (const juce::MPENote& note) noexcept;
     void releaseAllEngineNotes();
 
     // Pending request, one word: bit 0 a mode change is asked for, bit 1 the mode (1 = zone),

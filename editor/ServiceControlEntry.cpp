@@ -1,5 +1,7 @@
 #include "editor/ServiceControlEntry.h"
 
+#include <cmath>
+
 #include "engine/VoiceTuning.h"
 #include "panels/VekLookAndFeelBase.h"
 #include "panels/controls/VekKnobComponent.h"
@@ -7,6 +9,17 @@
 namespace
 {
 const char* const knobTitles[ServiceControlEntry::numKnobs] = { "CUTOFF", "DETUNE", "ATTACK", "DECAY", "RELEASE", "PAN" };
+
+// The value with this many decimals. A value that shows as zero shows without a sign: the
+// small negative offsets that RANDOM leaves near neutral would otherwise read "-0.0000".
+juce::String fixedText (double value, int decimals)
+{
+    const double step = std::pow (10.0, (double) decimals);
+    double shown = std::round (value * step) / step;
+    if (shown == 0.0)
+        shown = 0.0; // also turns -0 into +0
+    return juce::String (shown, decimals);
+}
 } // namespace
 
 ServiceControlEntry::ServiceControlEntry (int rowNumber, VoiceTuning& tuningRecord)
@@ -52,12 +65,12 @@ juce::String ServiceControlEntry::valueText (int knob, const VoiceTuning& r)
 {
     switch (knob)
     {
-        case VoiceTuning::Cutoff: return juce::String ((double) r.cutoffOffset.get(), 4);
-        case VoiceTuning::Detune: return juce::String ((double) r.detuneOffset.get(), 4);
-        case VoiceTuning::Attack: return juce::String ((double) (r.attackFactor.get() * 100.0f), 2) + " %";
-        case VoiceTuning::Decay: return juce::String ((double) (r.decayFactor.get() * 100.0f), 2) + " %";
-        case VoiceTuning::Release: return juce::String ((double) (r.releaseFactor.get() * 100.0f), 2) + " %";
-        case VoiceTuning::Pan: return juce::String ((double) (2.0f * r.pan.get() - 1.0f), 2);
+        case VoiceTuning::Cutoff: return fixedText ((double) r.cutoffOffset.get(), 4);
+        case VoiceTuning::Detune: return fixedText ((double) r.detuneOffset.get(), 4);
+        case VoiceTuning::Attack: return fixedText ((double) (r.attackFactor.get() * 100.0f), 2) + " %";
+        case VoiceTuning::Decay: return fixedText ((double) (r.decayFactor.get() * 100.0f), 2) + " %";
+        case VoiceTuning::Release: return fixedText ((double) (r.releaseFactor.get() * 100.0f), 2) + " %";
+        case VoiceTuning::Pan: return fixedText ((double) (2.0f * r.pan.get() - 1.0f), 2);
         default: return {};
     }
 }

@@ -27,6 +27,15 @@ juce::Font editorFont()
 {
     return VekLookAndFeelBase::getFont (15.0f, juce::Font::plain, VekLookAndFeelBase::VekDefaultFontName);
 }
+
+// The viewport in which a text editor scrolls its text (JUCE keeps it as the editor's child).
+juce::Viewport* viewportOf (juce::TextEditor& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            return viewport;
+    return nullptr;
+}
 } // namespace
 
 //==============================================================================
@@ -141,11 +150,15 @@ VekColourDialog::VekColourDialog (VekPropertiesBase& settingsStore, juce::Compon
                      saveButton.get(), loadButton.get() })
         addAndMakeVisible (b);
 
-    namesEditor.setMultiLine (true, true);
+    // One name per row, never wrapped, so each stays beside its value. The names end with a
+    // line break as the values do, so both texts scroll equally far. The names follow the
+    // values' scrolling and take no clicks of their own (a click would scroll them apart).
+    namesEditor.setMultiLine (true, false);
     namesEditor.setReadOnly (true);
     namesEditor.setFont (editorFont());
-    namesEditor.setText (colourNames.joinIntoString ("\r\n"), false);
+    namesEditor.setText (colourNames.joinIntoString ("\r\n") + "\r\n", false);
     namesEditor.setScrollbarsShown (false);
+    namesEditor.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (namesEditor);
 
     valuesEditor.setMultiLine (true, true);
@@ -154,10 +167,17 @@ VekColourDialog::VekColourDialog (VekPropertiesBase& settingsStore, juce::Compon
     valuesEditor.setColour (juce::TextEditor::highlightedTextColourId, juce::Colour (0xff121212));
     valuesEditor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff898989));
     valuesEditor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff8989ff));
+    // The caret in the text colour: the look-and-feel's light caret vanishes on this background.
+    valuesEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xff121212));
     valuesEditor.setFont (editorFont());
     valuesEditor.addListener (this);
-    valuesEditor.setScrollbarsShown (false);
+    // Not every row fits the editor's height: the values scroll (by caret, wheel or scroll
+    // bar) and the names scroll with them.
+    valuesEditor.setScrollbarsShown (true);
     addAndMakeVisible (valuesEditor);
+    if (auto* viewport = viewportOf (valuesEditor))
+        if (auto* text = viewport->getViewedComponent())
+            text->addComponentListener (this);
 
     // The stored theme reaches the front panel right away.
     textToActualColours (settings.getProperty (colourKey, {}));
@@ -167,7 +187,29 @@ VekColourDialog::VekColourDialog (VekPropertiesBase& settingsStore, juce::Compon
 
 VekColourDialog::~VekColourDialog()
 {
+    if (auto* viewport = viewportOf (valuesEditor))
+        if (auto* text = viewport->getViewedComponent())
+            text->removeComponentListener (this);
     valuesEditor.removeListener (this);
+}
+
+void VekColourDialog::componentMovedOrResized (juce::Component& valuesText, bool wasMoved, bool)
+{
+    // The values' text moved inside its viewport: scroll the names to the same rows. The text's
+    // own position counts, as the values' viewport may not have taken the move in yet.
+    if (! wasMoved)
+        return;
+    if (auto* names = viewportOf (namesEditor))
+        names->setViewPosition (0, -valuesText.getY());
+}
+
+void VekColourDialog::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    // The wheel over the names scrolls the values (and so both).
+    if (namesEditor.getBounds().contains (e.getPosition()))
+        valuesEditor.mouseWheelMove (e.getEventRelativeTo (&valuesEditor), wheel);
+    else
+        juce::Component::mouseWheelMove (e, wheel);
 }
 
 juce::String VekColourDialog::getActualColoursAsString() const
@@ -261,7 +303,9 @@ void VekColourDialog::resized()
 {
     const int w = getWidth();
     closeButton->setBounds (w - 32, 2, 30, 30);
-    namesEditor.setBounds (40, closeButton->getBottom() + 20, 120, 300);
+    // The names take 20 pixels of the left margin, so that the longest ("MAST Highlight") fits
+    // on its line; the values column keeps its place.
+    namesEditor.setBounds (20, closeButton->getBottom() + 20, 140, 300);
     valuesEditor.setBounds (namesEditor.getRight() + 10, namesEditor.getY(), 120, 300);
     defaultButton->setBounds (valuesEditor.getRight() + 20, namesEditor.getY(), 60, 30);
     const int h = defaultButton->getHeight();

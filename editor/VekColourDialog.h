@@ -16,7 +16,7 @@ class VekTextButtonComponent;
 // without leading zeros, followed by ";". Reading is lenient: "/" quotes a ";", blank tokens
 // are dropped, 17 tokens get the text colour 0xFFCCCCCC appended, only the hex digits of a
 // token count (the last eight of them), and any count other than 18 gives the default theme.
-class VekColourDialog : public juce::Component, public juce::TextEditor::Listener
+class VekColourDialog : public juce::Component, public juce::TextEditor::Listener, private juce::ComponentListener
 {
 public:
     static const juce::Array<juce::Colour>& DefaultColours();
@@ -41,6 +41,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
     // Pure conversions of the theme text (used by the members above and by tests).
     static juce::Array<juce::Colour> parseThemeText (const juce::String& text);
@@ -51,6 +52,7 @@ public:
 
     const juce::Array<juce::Colour>& getActualColours() const noexcept { return actualColours; }
     juce::TextEditor& getValuesEditor() noexcept { return valuesEditor; }
+    juce::TextEditor& getNamesEditor() noexcept { return namesEditor; }
 
     // The "X" button's action: hide, leave the parent and store the theme.
     void closeAndStore();
@@ -64,6 +66,7 @@ public:
     juce::String colourKey { "Colors" };
 
 private:
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void launchSaveDialog();
     void launchLoadDialog();
     void applyToFrontPanel();

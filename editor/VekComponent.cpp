@@ -96,11 +96,23 @@ void VekComponent::setPluginSize (int designHeight)
     if (auto* c = getConstrainer())
         c->setFixedAspectRatio ((double) designWidth / (double) designHeight);
 
-    // Products in single precision, truncated: 0.7 gives 959 x 658.
-    setBounds (getX(), getY(), (int) ((float) designWidth * scale), (int) ((float) designHeight * scale));
+    // Rounded to the nearest pixel, so that the scale stored from a window width (its width
+    // divided by the design width) gives that width back: 0.7 gives 959 x 658.
+    setBounds (getX(), getY(), sizeForScale (designWidth, scale), sizeForScale (designHeight, scale));
 
     mainView->setBounds (mainView->getX(), mainView->getY(), designWidth, designHeight);
     mainView->setTransform (juce::AffineTransform::scale (scale));
+}
+
+int VekComponent::sizeForScale (int designSize, float scale) noexcept
+{
+    return juce::roundToInt ((double) designSize * (double) scale);
+}
+
+float VekComponent::scaleForWidth (int width) noexcept
+{
+    // A quotient, not a product with the reciprocal: the design width itself gives exactly 1.
+    return (float) width / (float) designWidth;
 }
 
 void VekComponent::paint (juce::Graphics& g)
@@ -122,7 +134,7 @@ void VekComponent::timerCallback()
     if (width < 1)
         return;
 
-    const float scale = (float) width * (1.0f / (float) designWidth);
+    const float scale = scaleForWidth (width);
     storeScale (scale);
     mainView->setTransform (juce::AffineTransform::scale (scale));
 }

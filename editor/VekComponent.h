@@ -41,6 +41,11 @@ public:
     // scale, and scales the main view into it.
     void setPluginSize (int designHeight);
 
+    // A window side for a design side at a scale, and the scale that a window width stands
+    // for; a width stored as its scale reopens as the same width.
+    static int sizeForScale (int designSize, float scale) noexcept;
+    static float scaleForWidth (int width) noexcept;
+
     VekScalableComponent& getMainView() noexcept { return *mainView; }
     VekLookAndFeel& getVekLookAndFeel() noexcept { return *lookAndFeel; }
 

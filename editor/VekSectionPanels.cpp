@@ -106,7 +106,7 @@ void VekSectionPanels::createKeyboardStrip (VekCore& core, VekDisplay& display)
     // The strip plays the MPE processor's instrument while MPE is on; without one it is not built.
     if (core.mpeProcessor == nullptr)
         return;
-    auto strip = std::make_unique<VekKeyboardComponent> (core.getKeyboardState(), core.getOnScreenMidi(), core.mpeProcessor->instrument,
+    auto strip = std::make_unique<VekKeyboardComponent> (core.getKeyboardState(), core.getOnScreenMidi(), *core.mpeProcessor,
                                                          *core.getParams().nonHostTree, display);
     strip->modulationWheel.setVisible (true);
     keyboardStrip = std::move (strip);

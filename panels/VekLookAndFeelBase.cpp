@@ -36,8 +36,12 @@ void VekLookAndFeelBase::setDefaultColours()
 
 juce::CaretComponent* VekLookAndFeelBase::createCaretComponent (juce::Component* keyFocusOwner)
 {
+    // Light, for the dark fields of the editor; a field on a light background sets its own
+    // caret colour, which the caret then takes.
     auto* caret = new juce::CaretComponent (keyFocusOwner);
-    caret->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffaaaaaa));
+    const auto id = juce::CaretComponent::caretColourId;
+    const bool ownColour = keyFocusOwner != nullptr && keyFocusOwner->isColourSpecified (id);
+    caret->setColour (id, ownColour ? keyFocusOwner->findColour (id) : juce::Colour (0xffaaaaaa));
     return caret;
 }
 

@@ -13,6 +13,14 @@ VekComboBox::VekComboBox()
 
 VekComboBox::~VekComboBox() = default;
 
+juce::Rectangle<int> VekComboBox::getTextArea (int w, int h)
+{
+    // From 4 pixels in to a clear gap before the arrow, whose left corner is at w - h/2. A text
+    // wider than this is narrowed rather than run into the arrow.
+    const int arrowLeft = (int) ((float) w - (float) h / 2.0f);
+    return { 4, 0, juce::jmax (0, arrowLeft - arrowGap - 4), h };
+}
+
 void VekComboBox::paint (juce::Graphics& g)
 {
     const int w = getWidth();
@@ -25,9 +33,9 @@ void VekComboBox::paint (juce::Graphics& g)
     const juce::Colour foreground (0xffaaaaaa);
     g.setColour (foreground);
     g.setFont (VekLookAndFeelBase::getFont (12.0f, juce::Font::bold, VekLookAndFeelBase::VekDefaultFontName));
-    const int textWidth = (int) ((float) w - 2.0f * (float) h / 3.0f);
-    g.drawText (getSelectedId() != 0 ? getText() : juce::String(), 4, 0, textWidth, h, juce::Justification::centred,
-                false);
+    const auto textArea = getTextArea (w, h);
+    g.drawFittedText (getSelectedId() != 0 ? getText() : juce::String(), textArea, juce::Justification::centred, 1,
+                      minimumTextScale);
 
     const float fh = (float) h;
     const float fw = (float) w;

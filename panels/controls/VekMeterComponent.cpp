@@ -28,8 +28,13 @@ void VekMeterComponent::paint (juce::Graphics& g)
     if (stereo)
         g.fillRect (m, row + 1, trackWidth, row - 1);
 
+    // A bar of no width is not drawn at all: under a scaling transform the renderer would
+    // still cover a one-pixel column at the bar's left edge.
     g.setColour (juce::Colour (0xff999999));
-    g.fillRect (m, 0, (int) (leftLevel * (float) trackWidth), row - s);
-    if (stereo)
-        g.fillRect (m, row + 1, (int) (rightLevel * (float) trackWidth), row - 1);
+    const int leftWidth = (int) (leftLevel * (float) trackWidth);
+    if (leftWidth > 0)
+        g.fillRect (m, 0, leftWidth, row - s);
+    const int rightWidth = (int) (rightLevel * (float) trackWidth);
+    if (stereo && rightWidth > 0)
+        g.fillRect (m, row + 1, rightWidth, row - 1);
 }

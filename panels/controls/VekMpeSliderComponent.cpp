@@ -1,5 +1,7 @@
 #include "panels/controls/VekMpeSliderComponent.h"
 
+#include <cmath>
+
 #include "panels/VekLookAndFeelBase.h"
 #include "panels/controls/MpeColors.h"
 
@@ -28,14 +30,25 @@ void VekMpeSliderComponent::colourChanged()
     lookAndFeelChanged();
 }
 
+juce::Rectangle<int> VekMpeSliderComponent::getLabelArea (const juce::String& text, const juce::Font& font, int w, int h)
+{
+    // Lines start 60 pixels above the bottom; a label with more lines than fit there starts
+    // higher, so that its last line ends inside the component.
+    const int lines = juce::jmax (1, juce::StringArray::fromLines (text).size());
+    const int textHeight = (int) std::ceil (font.getHeight() * (float) lines);
+    const int top = juce::jmax (0, juce::jmin (h - 60, h - textHeight));
+    return { 0, top, w, h - top };
+}
+
 void VekMpeSliderComponent::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth();
     const float H = (float) getHeight();
 
+    const auto font = VekLookAndFeelBase::getFont (18.0f, juce::Font::plain, VekLookAndFeelBase::VekDefaultFontName);
     g.setColour (MpeColors::Text);
-    g.setFont (VekLookAndFeelBase::getFont (18.0f, juce::Font::plain, VekLookAndFeelBase::VekDefaultFontName));
-    g.drawFittedText (label, 0, getHeight() - 60, getWidth(), 80, juce::Justification::centredTop, 3);
+    g.setFont (font);
+    g.drawFittedText (label, getLabelArea (label, font, getWidth(), getHeight()), juce::Justification::centredTop, 3);
 
     const float m = juce::jmin (W, H);
     const float r = 0.32f * m;

@@ -16,6 +16,9 @@ public:
     void paint (juce::Graphics&) override;
     void colourChanged() override;
 
+    // Where the label is drawn in a component of this size: never past its bottom edge.
+    static juce::Rectangle<int> getLabelArea (const juce::String& label, const juce::Font& font, int width, int height);
+
 protected:
     juce::String label;
     MelatoninShadow shadow;

@@ -1,13 +1,14 @@
 #include "panels/sections/VekKeyboardComponent.h"
 
 #include "core/VekConstants.h"
+#include "core/VekMpeProcessor.h"
 #include "panels/GraphicHelper.h"
 #include "panels/VekDisplay.h"
 
 VekKeyboardComponent::VekKeyboardComponent (juce::MidiKeyboardState& keyboardState, VekOnScreenMidi& onScreenMidi,
-                                            juce::MPEInstrument& processorMpeInstrument,
-                                            juce::AudioProcessorValueTreeState& nonHostTree, VekDisplay& display)
-    : mpeInstrument (&processorMpeInstrument),
+                                            VekMpeProcessor& processor, juce::AudioProcessorValueTreeState& nonHostTree,
+                                            VekDisplay& display)
+    : mpeProcessor (processor),
       onScreenInstrument (keyboardState, onScreenMidi),
       midiKeyboard (keyboardState),
       mpeKeyboard (onScreenInstrument)
@@ -41,9 +42,9 @@ VekKeyboardComponent::VekKeyboardComponent (juce::MidiKeyboardState& keyboardSta
     pitchWheelAttachment = std::make_unique<VekSliderAttachment> (nonHostTree, vek::paramPitchWheel, pitchWheel, &display);
     pitchWheel.springBack = true;
 
-    // The keyboard that matches the MPE state from the start, then kept in step with it.
+    // The keyboard that matches the MPE state from the start, then kept in step with it (the
+    // callback starts the timer at the rate the shown keyboard needs).
     timerCallback();
-    startTimer (500);
 }
 
 VekKeyboardComponent::~VekKeyboardComponent()
@@ -95,7 +96,8 @@ void VekKeyboardComponent::paint (juce::Graphics& g)
 
 void VekKeyboardComponent::timerCallback()
 {
-    const bool mpe = ! mpeInstrument->isLegacyModeEnabled();
+    // The state asked for, not the audio thread's: the button that asked for it is lit at once.
+    const bool mpe = mpeProcessor.isMpeRequested();
 
     for (auto* wheel : { &modulationWheel, &pitchWheel })
     {
@@ -110,6 +112,34 @@ void VekKeyboardComponent::timerCallback()
         onScreenInstrument.releaseHeldNotes();
     mpeKeyboard.setVisible (mpe);
     midiKeyboard.setVisible (! mpe);
+
+    if (mpe)
+        showSoundingMpeNotes();
+
+    const int periodMs = mpe ? 1000 / notePollHz : modePollMs;
+    if (getTimerInterval() != periodMs)
+        startTimer (periodMs);
+}
+
+void VekKeyboardComponent::showSoundingMpeNotes()
+{
+    VekMpeKeyboardComponent::SoundingNotes notes;
+    for (int n = 0; n < (int) notes.size(); ++n)
+        notes[(size_t) n] = mpeProcessor.soundingNotes.get (n);
+
+    for (int i = onScreenInstrument.getNumPlayingNotes(); --i >= 0;)
+    {
+        const auto note = onScreenInstrument.getNote (i);
+        if (note.isValid() && note.initialNote < notes.size())
+            notes[note.initialNote].sounding = false;
+    }
+
+    // A note that is not sounding is drawn nowhere; its other fields must not count as a change.
+    for (auto& note : notes)
+        if (! note.sounding)
+            note = {};
+
+    mpeKeyboard.setSoundingNotes (notes);
 }
 
 void VekKeyboardComponent::refreshColours()

@@ -11,11 +11,15 @@
 #include "panels/sections/VekMpeKeyboardComponent.h"
 
 class VekDisplay;
+class VekMpeProcessor;
 
 // The strip at the bottom of the front panel: pitch and modulation wheels at the left and the
-// on-screen keyboard beside them. The MIDI keyboard shows while the processor's MPE
-// instrument is in legacy mode, the MPE keyboard while it is not; a 500 ms timer follows the
-// mode and turns both wheels into outlines in MPE mode.
+// on-screen keyboard beside them. The MIDI keyboard shows while MPE is off, the MPE keyboard
+// while it is on, as last asked for: the switch itself waits for the next audio block, which
+// may be long in coming while the host is not processing. A timer follows the mode (every
+// 500 ms) and turns both wheels into outlines in MPE mode; while the MPE keyboard shows, it
+// runs at 30 Hz and marks the notes sounding in the processor (from the host or a controller)
+// from the processor's lock-free snapshot.
 //
 // Both keyboards reach the engine through the processor's keyboard state, which the audio
 // thread merges into each block: the MIDI keyboard plays into it directly, the MPE keyboard
@@ -23,8 +27,11 @@ class VekDisplay;
 class VekKeyboardComponent : public juce::Component, public juce::Timer
 {
 public:
+    static constexpr int modePollMs = 500;
+    static constexpr int notePollHz = 30;
+
     VekKeyboardComponent (juce::MidiKeyboardState& keyboardState, VekOnScreenMidi& onScreenMidi,
-                          juce::MPEInstrument& processorMpeInstrument, juce::AudioProcessorValueTreeState& nonHostTree,
+                          VekMpeProcessor& mpeProcessor, juce::AudioProcessorValueTreeState& nonHostTree,
                           VekDisplay& display);
     ~VekKeyboardComponent() override;
 
@@ -39,9 +46,13 @@ public:
     // about 36 pixels spans it.
     static float whiteKeyWidthFor (int stripWidth);
 
-    juce::MPEInstrument* mpeInstrument;
-
 private:
+    // Hands the processor's sounding MPE notes to the MPE keyboard, except those that the
+    // keyboard plays itself and marks already.
+    void showSoundingMpeNotes();
+
+    VekMpeProcessor& mpeProcessor;
+
     // Declared before the keyboards: the MPE keyboard listens to it.
     OnScreenMpeInstrument onScreenInstrument;
 

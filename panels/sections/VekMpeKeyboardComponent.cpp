@@ -1,5 +1,7 @@
 #include "panels/sections/VekMpeKeyboardComponent.h"
 
+#include <cmath>
+
 #include "panels/GraphicHelper.h"
 
 VekMpeKeyboardComponent::VekMpeKeyboardComponent (juce::MPEInstrument& instrument)
@@ -12,6 +14,45 @@ VekMpeKeyboardComponent::VekMpeKeyboardComponent (juce::MPEInstrument& instrumen
 }
 
 VekMpeKeyboardComponent::~VekMpeKeyboardComponent() = default;
+
+void VekMpeKeyboardComponent::setSoundingNotes (const SoundingNotes& notes)
+{
+    if (notes == soundingNotes)
+        return;
+    soundingNotes = notes;
+    repaint();
+}
+
+juce::Point<float> VekMpeKeyboardComponent::getMarkerCentre (int midiNoteNumber, const VekMpeNoteSnapshot::Note& note) const
+{
+    // Between the centres of the two keys around the bent pitch, as JUCE places its own markers.
+    const float pitch = juce::jlimit ((float) getRangeStart(), (float) getRangeEnd(), (float) midiNoteNumber + note.bend);
+    const int below = juce::jmin ((int) std::floor (pitch), getRangeEnd() - 1);
+    const float fraction = pitch - (float) below;
+    const float x0 = getRectangleForKey (below).getCentreX();
+    const float x1 = getRectangleForKey (below + 1).getCentreX();
+    return { x0 + fraction * (x1 - x0), (1.0f - note.timbre) * getWhiteNoteLength() };
+}
+
+void VekMpeKeyboardComponent::paint (juce::Graphics& g)
+{
+    juce::MPEKeyboardComponent::paint (g);
+
+    const float radiusScale = getKeyWidth() / 1.5f;
+    for (int n = 0; n < (int) soundingNotes.size(); ++n)
+    {
+        const auto& note = soundingNotes[(size_t) n];
+        if (! note.sounding)
+            continue;
+        const auto centre = getMarkerCentre (n, note);
+        const float strike = 2.0f * (5.0f + note.velocity * radiusScale * 2.0f);
+        const float press = 2.0f * (5.0f + note.pressure * radiusScale * 2.0f);
+        g.setColour (findColour (noteCircleFillColourId));
+        g.fillEllipse (juce::Rectangle<float> (strike, strike).withCentre (centre));
+        g.setColour (findColour (noteCircleOutlineColourId));
+        g.drawEllipse (juce::Rectangle<float> (press, press).withCentre (centre), 1.0f);
+    }
+}
 
 juce::String VekMpeKeyboardComponent::getKeyLabel (int midiNoteNumber)
 {

@@ -296,3 +296,38 @@ TEST (VekMpeProcessor, ResetSettingsRestoresStartValues)
     EXPECT_TRUE (mpe.bipolarTimbre.load());
     EXPECT_EQ (mpe.pressureScale.load(), 1.0f);
 }
+
+TEST_F (VekMpeProcessorTest, SoundingNotesSnapshotFollowsTheInstrument)
+{
+    send (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100)); // legacy mode: nothing to show
+    EXPECT_FALSE (mpe.soundingNotes.get (60).sounding);
+
+    mpe.parameterChanged (vek::paramBenderRange, 12.0f);
+    switchMpe (true);
+    send (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100));
+    send (juce::MidiMessage::channelPressureChange (3, 90));
+    send (juce::MidiMessage::controllerEvent (3, 74, 20));
+    send (juce::MidiMessage::pitchWheel (3, 12288));
+    send (juce::MidiMessage::pitchWheel (1, 16383)); // the zone's bend adds to the note's
+    send (juce::MidiMessage::noteOn (5, 72, (juce::uint8) 50));
+
+    const auto n = mpe.soundingNotes.get (60);
+    ASSERT_TRUE (n.sounding);
+    EXPECT_EQ (n.channel, 3);
+    EXPECT_FLOAT_EQ (n.velocity, 100.0f / 127.0f);
+    EXPECT_FLOAT_EQ (n.pressure, 90.0f / 127.0f);
+    EXPECT_FLOAT_EQ (n.timbre, 20.0f / 127.0f);
+    EXPECT_NEAR (n.bend, signedBend (12288) * 48.0f + 12.0f, 1e-3f);
+    EXPECT_TRUE (mpe.soundingNotes.get (72).sounding);
+    EXPECT_FALSE (mpe.soundingNotes.get (61).sounding);
+    EXPECT_FALSE (mpe.soundingNotes.get (-1).sounding);
+    EXPECT_FALSE (mpe.soundingNotes.get (128).sounding);
+
+    send (juce::MidiMessage::noteOff (3, 60));
+    EXPECT_FALSE (mpe.soundingNotes.get (60).sounding);
+    EXPECT_TRUE (mpe.soundingNotes.get (72).sounding);
+
+    // A switch ends every note, and the snapshot with them.
+    switchMpe (false);
+    EXPECT_FALSE (mpe.soundingNotes.get (72).sounding);
+}

@@ -89,6 +89,30 @@ TEST_F (CalibrationTest, ValueTextsAndVoiceNumbers)
     EXPECT_EQ (ServiceControlEntry::valueText (1, record), "0.5000");
 }
 
+TEST_F (CalibrationTest, ValuesThatShowAsZeroCarryNoSign)
+{
+    // Raw values a hair from neutral, as RANDOM leaves them: tiny negative offsets and pans.
+    struct Case
+    {
+        int knob;
+        float raw;
+        const char* text;
+    };
+    const Case cases[] = {
+        { VoiceTuning::Cutoff, 0.49f, "0.0000" },   { VoiceTuning::Cutoff, 0.51f, "0.0000" },
+        { VoiceTuning::Detune, 0.4801f, "0.0000" }, { VoiceTuning::Detune, 0.4f, "-0.0040" },
+        { VoiceTuning::Cutoff, 0.0f, "-0.5000" },   { VoiceTuning::Pan, 0.4990f, "0.00" },
+        { VoiceTuning::Pan, 0.49f, "-0.02" },       { VoiceTuning::Attack, 0.5f, "100.00 %" },
+    };
+    auto& record = tunings.get (4);
+    for (const auto& c : cases)
+    {
+        record.reset();
+        record.setValue (c.knob, c.raw);
+        EXPECT_EQ (ServiceControlEntry::valueText (c.knob, record), c.text) << c.knob << " " << c.raw;
+    }
+}
+
 TEST_F (CalibrationTest, RandomSpreadsAroundNeutralAndKeepsPan)
 {
     for (int i = 0; i < 6; ++i)

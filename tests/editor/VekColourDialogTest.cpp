@@ -1,6 +1,10 @@
+#include <functional>
+#include <vector>
+
 #include "EditorTestSupport.h"
 #include "editor/VekColourDialog.h"
 #include "panels/PanelTestSupport.h"
+#include "panels/VekLookAndFeel.h"
 
 using editortest::EditorTest;
 
@@ -193,8 +197,93 @@ TEST_F (EditorTest, ColourDialogLayout)
     for (auto* child : dialog.getChildren())
         bounds.add (child->getBounds());
     EXPECT_TRUE (bounds.contains ({ 348, 2, 30, 30 }));   // X
-    EXPECT_TRUE (bounds.contains ({ 40, 52, 120, 300 })); // names
+    EXPECT_TRUE (bounds.contains ({ 20, 52, 140, 300 })); // names
     EXPECT_TRUE (bounds.contains ({ 170, 52, 120, 300 })); // values
     for (int y : { 52, 86, 120, 154, 208, 242 })
         EXPECT_TRUE (bounds.contains ({ 310, y, 60, 30 })) << y;
+}
+
+namespace
+{
+// Where each line of a text starts (after each line feed).
+std::vector<int> lineStarts (const juce::String& text)
+{
+    std::vector<int> starts { 0 };
+    for (int i = 0; i < text.length(); ++i)
+        if (text[i] == '\n')
+            starts.push_back (i + 1);
+    return starts;
+}
+} // namespace
+
+TEST_F (EditorTest, ColourDialogEveryNameStaysBesideItsValueOnEveryRow)
+{
+    VekLookAndFeel look; // the editor's fonts
+    look.makeDefault();
+    juce::Component parent;
+    Recorder recorder;
+    VekColourDialog dialog (settings(), parent, recorder);
+    dialog.setSize (380, 380);
+    auto& names = dialog.getNamesEditor();
+    auto& values = dialog.getValuesEditor();
+    ASSERT_EQ (names.getY(), values.getY());
+
+    // No name needs a second line or more than the column's width inside its border.
+    EXPECT_LE (names.getTextWidth(), names.getWidth() - names.getBorder().getLeftAndRight());
+    const auto nameStarts = lineStarts (names.getText());
+    const auto valueStarts = lineStarts (values.getText());
+    ASSERT_GE (nameStarts.size(), 18u);
+    ASSERT_GE (valueStarts.size(), 18u);
+
+    // Walking the caret down through all 18 values and back up: each row comes into view, and
+    // its name sits at the same height.
+    std::vector<int> rows;
+    for (int row = 0; row < 18; ++row)
+        rows.push_back (row);
+    for (int row = 17; row >= 0; --row)
+        rows.push_back (row);
+    for (const int row : rows)
+    {
+        values.setCaretPosition (valueStarts[(size_t) row]);
+        const auto value = values.getCaretRectangleForCharIndex (valueStarts[(size_t) row]);
+        const auto name = names.getCaretRectangleForCharIndex (nameStarts[(size_t) row]);
+        EXPECT_EQ (name.getY(), value.getY()) << "row " << row;
+        EXPECT_GE (value.getY(), 0) << "row " << row;
+        EXPECT_LE (value.getBottom(), values.getHeight()) << "row " << row;
+    }
+}
+
+TEST_F (EditorTest, ColourDialogCaretStandsOutOnTheValues)
+{
+    VekLookAndFeel look; // the editor's look, whose caret colour this must override
+    look.makeDefault();
+    juce::Component parent;
+    Recorder recorder;
+    VekColourDialog dialog (settings(), parent, recorder);
+    dialog.setSize (380, 380);
+    auto& values = dialog.getValuesEditor();
+    values.setCaretPosition (3);
+
+    std::function<juce::CaretComponent*(juce::Component&)> findCaret = [&] (juce::Component& c) -> juce::CaretComponent* {
+        if (auto* caret = dynamic_cast<juce::CaretComponent*> (&c))
+            return caret;
+        for (auto* child : c.getChildren())
+            if (auto* caret = findCaret (*child))
+                return caret;
+        return nullptr;
+    };
+    auto* caret = findCaret (values);
+    ASSERT_NE (caret, nullptr);
+    // The blink's lit phase (the caret shows only while the editor holds the keyboard focus).
+    caret->setVisible (true);
+
+    const auto image = paneltest::render (values);
+    const auto area = values.getLocalArea (caret, caret->getLocalBounds());
+    ASSERT_FALSE (area.isEmpty());
+    const auto lit = image.getPixelAt (area.getCentreX(), area.getCentreY());
+    const auto back = values.findColour (juce::TextEditor::backgroundColourId);
+    const int contrast = juce::jmax (std::abs ((int) lit.getRed() - (int) back.getRed()),
+                                     std::abs ((int) lit.getGreen() - (int) back.getGreen()),
+                                     std::abs ((int) lit.getBlue() - (int) back.getBlue()));
+    EXPECT_GE (contrast, 0x50) << lit.toDisplayString (true);
 }

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P (Scales, VekComponentSizeTest,
                                              SizeCase { "Unity", 1.0, true, 1370, 940, 1.0f },
                                              SizeCase { "LargeIsClamped", 10.0, true, 8220, 5640, 6.0f },
                                              SizeCase { "TinyIsClamped", 0.05, true, 137, 94, 0.1f },
-                                             SizeCase { "HalfNoKeyboard", 0.5, false, 685, 385, 0.5f }),
+                                             SizeCase { "HalfNoKeyboard", 0.5, false, 685, 385, 0.5f },
+                                             // A scale stored a hair under 1 by earlier versions.
+                                             SizeCase { "JustUnderUnity", 0.99999994, true, 1370, 940, 0.99999994f }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 TEST_F (EditorTest, ResizeSettlesIntoStoredScale)
@@ -140,4 +142,45 @@ TEST_F (EditorTest, EditorColoursOverrideTheLookAndFeelDefaults)
     EXPECT_EQ (look.findColour (juce::TextEditor::highlightColourId), juce::Colour (0x00262323));
     EXPECT_EQ (look.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff262626));
     EXPECT_EQ (look.findColour (juce::ToggleButton::tickColourId), juce::Colour (0xff77ff77));
+}
+
+TEST_F (EditorTest, AStoredWidthReopensExactlyAndKeyboardTogglesKeepIt)
+{
+    // Window widths a user may leave behind, the design width among them. Each settles into a
+    // stored scale; the next editor opens at that very width, and hiding and showing the
+    // keyboard changes only the height, however often it is done.
+    const int widths[] = { 342, 959, 1369, 1370, 1371, 2000 };
+    auto heightFor = [] (int width, int designHeight) {
+        return juce::roundToInt ((double) width * (double) designHeight / 1370.0);
+    };
+
+    for (const int width : widths)
+    {
+        settings().getUserSettings()->removeValue ("keyboardvisible");
+        {
+            VekComponent editor (*core);
+            editor.setSize (width, heightFor (width, 940)); // what the constrainer gives
+            editor.timerCallback();
+        }
+        {
+            VekComponent editor (*core);
+            EXPECT_EQ (editor.getWidth(), width) << width;
+            EXPECT_EQ (editor.getHeight(), heightFor (width, 940)) << width;
+
+            auto& toggle = editor.getMainView().getKeyboardToggle();
+            for (int i = 0; i < 2; ++i)
+            {
+                toggle.setToggleState (true, juce::sendNotification);
+                editor.timerCallback();
+                EXPECT_EQ (editor.getWidth(), width) << width;
+                EXPECT_EQ (editor.getHeight(), heightFor (width, 770)) << width;
+                toggle.setToggleState (false, juce::sendNotification);
+                editor.timerCallback();
+                EXPECT_EQ (editor.getWidth(), width) << width;
+                EXPECT_EQ (editor.getHeight(), heightFor (width, 940)) << width;
+            }
+        }
+    }
+    // The design width is stored as exactly 1.
+    EXPECT_EQ (VekComponent::scaleForWidth (1370), 1.0f);
 }

@@ -2,6 +2,8 @@
 #include "core/VekMpeProcessor.h"
 #include "editor/VekMpeSettingsComponent.h"
 #include "panels/PanelTestSupport.h"
+#include "panels/VekLookAndFeel.h"
+#include "panels/controls/VekMpeSliderComponent.h"
 
 using editortest::EditorTest;
 
@@ -138,4 +140,42 @@ TEST_F (MpeSettingsTest, CloseHidesAtPress)
     dialog->getCloseButton().setToggleState (true, juce::sendNotification);
     EXPECT_EQ (dialog->getParentComponent(), nullptr);
     EXPECT_FALSE (dialog->getCloseButton().getToggleState());
+}
+
+TEST_F (MpeSettingsTest, EveryLabelLineIsDrawnInsideItsKnob)
+{
+    // Each knob painted without clipping onto a canvas that reaches 40 pixels below it: no
+    // label ink may fall below the knob's bottom edge.
+    VekLookAndFeel look; // the editor's fonts
+    look.makeDefault();
+    dialog->resized();
+    for (juce::Slider* knob : { &dialog->getMpe1Slider(), &dialog->getMpe2Slider(), &dialog->getRiseSlider(),
+                                &dialog->getFallSlider(), &dialog->getSkewKnob() })
+    {
+        const int w = knob->getWidth(), h = knob->getHeight();
+        juce::Image canvas (juce::Image::ARGB, w, h + 40, true);
+        {
+            juce::Graphics g (canvas);
+            knob->paint (g);
+        }
+        auto inkIn = [&canvas] (int top, int bottom) {
+            int count = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < canvas.getWidth(); ++x)
+                    if (canvas.getPixelAt (x, y).getAlpha() > 0x40 && canvas.getPixelAt (x, y).getRed() > 0x40)
+                        ++count;
+            return count;
+        };
+        EXPECT_EQ (inkIn (h, h + 40), 0) << knob->getBounds().toString();
+        // "TIMBRE MIX", the third line of MPE 1 and MPE 2, ends in the knob's last pixels.
+        if (knob == &dialog->getMpe1Slider() || knob == &dialog->getMpe2Slider())
+            EXPECT_GT (inkIn (h - 20, h), 0) << knob->getBounds().toString();
+    }
+
+    // The label's box itself lies within the knob.
+    const auto font = VekLookAndFeelBase::getFont (18.0f, juce::Font::plain, VekLookAndFeelBase::VekDefaultFontName);
+    const auto area = VekMpeSliderComponent::getLabelArea ("MPE 1\nPRESSURE\nTIMBRE MIX", font, 120, 160);
+    EXPECT_TRUE (juce::Rectangle<int> (0, 0, 120, 160).contains (area)) << area.toString();
+    EXPECT_GE ((float) area.getHeight(), 3.0f * font.getHeight());
+    EXPECT_EQ (VekMpeSliderComponent::getLabelArea ("RISE\nSPEED", font, 120, 160).getY(), 100);
 }

@@ -135,3 +135,68 @@ TEST (VekMeter, BarsAtZeroAndFullLevel)
     auto mono = paneltest::render (meter);
     EXPECT_EQ (paneltest::countPixels (mono, mono.getBounds(), bar), 90 * 21);
 }
+
+TEST (VekMeter, SilentMeterShowsNoBarAtAnyScale)
+{
+    // The editor scales the whole front panel, so the meter at (1316, 8) lands on fractional
+    // pixels. A silent meter must stay free of bar pixels at every scale (bars are 0xff999999,
+    // everything else is at most as light as the track).
+    VekMeterComponent meter;
+    meter.setBounds (1316, 8, 42, 26);
+    for (const float scale : { 0.7f, 0.5f, 0.93f, 1.0f, 1.2345f, 2.0f })
+    {
+        const float left = std::floor (1316.0f * scale), top = std::floor (8.0f * scale);
+        juce::Image image (juce::Image::ARGB, (int) std::ceil (44.0f * scale), (int) std::ceil (28.0f * scale), true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::translation (1316.0f, 8.0f).scaled (scale).translated (-left, -top));
+            meter.paintEntireComponent (g, true);
+        }
+        int lightest = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                lightest = juce::jmax (lightest, (int) image.getPixelAt (x, y).getRed());
+        EXPECT_LE (lightest, 0x35) << "scale " << scale;
+    }
+}
+
+TEST (VekComboBox, TextKeepsClearOfTheArrow)
+{
+    // The panels' narrowest boxes with their longest items. The text's pixels are those that a
+    // selection adds; the arrow's are the only ones a box without selection draws.
+    struct Case
+    {
+        int w, h;
+        const char* text;
+    };
+    const Case cases[] = { { 55, 24, "U&D 2" }, { 55, 24, "DOWN" }, { 95, 24, "SYNC HOST" }, { 68, 24, "Normal" },
+                           { 46, 26, "ALL" },   { 40, 26, "12" } };
+    VekLookAndFeel look; // the editor's fonts
+    look.makeDefault();
+    const juce::Colour background (0xff282828); // the rounded corners are a shade off it
+    for (const auto& c : cases)
+    {
+        VekComboBox box;
+        box.addItem (c.text, 1);
+        box.setSize (c.w, c.h);
+        const auto bare = paneltest::render (box);
+        box.setSelectedId (1, juce::dontSendNotification);
+        const auto withText = paneltest::render (box);
+
+        int arrowLeft = c.w, textLeft = c.w, textRight = -1;
+        for (int x = 0; x < c.w; ++x)
+            for (int y = 0; y < c.h; ++y)
+            {
+                if (bare.getPixelAt (x, y).getRed() > background.getRed() + 4)
+                    arrowLeft = juce::jmin (arrowLeft, x);
+                if (std::abs ((int) withText.getPixelAt (x, y).getRed() - (int) bare.getPixelAt (x, y).getRed()) > 4)
+                {
+                    textLeft = juce::jmin (textLeft, x);
+                    textRight = juce::jmax (textRight, x);
+                }
+            }
+        ASSERT_GE (textRight, 0) << c.text;
+        EXPECT_GE (arrowLeft - textRight - 1, 2) << c.text << " in " << c.w << " x " << c.h;
+        EXPECT_GE (textLeft, 2) << c.text;
+    }
+}

@@ -18,6 +18,7 @@
 #include "panels/sections/UnisonComponent.h"
 #include "panels/sections/VcaComponent.h"
 #include "panels/sections/VcfComponent.h"
+#include "core/VekMpeProcessor.h"
 #include "panels/sections/VekKeyboardComponent.h"
 #include "SectionTestSupport.h"
 
@@ -49,9 +50,8 @@ TEST_F (SectionLayout, SectionsOnTheFrontPanel)
     ArpComponent arp (*core, *display);
     EqComponent eq (*core, *display);
     UnisonComponent unison (*core, *display);
-    juce::MPEInstrument instrument;
-    instrument.enableLegacyMode();
-    VekKeyboardComponent keyboard (core->getKeyboardState(), core->getOnScreenMidi(), instrument, *core->getParams().nonHostTree, *display);
+    VekKeyboardComponent keyboard (core->getKeyboardState(), core->getOnScreenMidi(), *core->mpeProcessor,
+                                   *core->getParams().nonHostTree, *display);
     keyboard.modulationWheel.setVisible (true);
 
     lfo.updateColours (headers[0], slider, text);

@@ -16,8 +16,7 @@ protected:
     void SetUp() override
     {
         CoreFixture::SetUp();
-        processorInstrument.enableLegacyMode();
-        strip = std::make_unique<VekKeyboardComponent> (core->getKeyboardState(), core->getOnScreenMidi(), processorInstrument,
+        strip = std::make_unique<VekKeyboardComponent> (core->getKeyboardState(), core->getOnScreenMidi(), mpe(),
                                                         *core->getParams().nonHostTree, *display);
         strip->modulationWheel.setVisible (true);
         strip->setBounds (20, 780, 1330, 150);
@@ -29,16 +28,16 @@ protected:
         CoreFixture::TearDown();
     }
 
+    VekMpeProcessor& mpe() { return *core->mpeProcessor; }
+
+    // Asks for MPE on or off and, as the next audio block does, carries the switch out.
     void switchMpe (bool on)
     {
         if (on)
-        {
-            juce::MPEZoneLayout layout;
-            layout.setLowerZone (15, 48, 2);
-            processorInstrument.setZoneLayout (layout);
-        }
+            mpe().setZone (2);
         else
-            processorInstrument.enableLegacyMode();
+            mpe().enableLegacyMode();
+        mpe().applyPendingChanges();
         strip->timerCallback();
     }
 
@@ -60,7 +59,6 @@ protected:
         return kb.getPosition().toFloat() + juce::Point<float> (r.getCentreX(), r.getBottom() - 10.0f);
     }
 
-    juce::MPEInstrument processorInstrument;
     std::unique_ptr<VekKeyboardComponent> strip;
 };
 } // namespace
@@ -156,7 +154,7 @@ TEST_F (KeyboardStrip, MpeKeyboardSendsNotesThroughTheAudioThreadNotToTheProcess
 
     mouse.down (p);
     // The processor's instrument is untouched on the message thread ...
-    EXPECT_EQ (processorInstrument.getNumPlayingNotes(), 0);
+    EXPECT_EQ (mpe().instrument.getNumPlayingNotes(), 0);
     // ... the note waits in the keyboard state on a member channel of the lower zone ...
     auto block = nextBlock();
     int channel = 0;
@@ -168,14 +166,14 @@ TEST_F (KeyboardStrip, MpeKeyboardSendsNotesThroughTheAudioThreadNotToTheProcess
 
     // ... and the processor's instrument starts it when the block is dispatched.
     for (const auto meta : block)
-        processorInstrument.processNextMidiEvent (meta.getMessage());
-    ASSERT_EQ (processorInstrument.getNumPlayingNotes(), 1);
-    EXPECT_EQ (processorInstrument.getNote (0).initialNote, 64);
+        mpe().instrument.processNextMidiEvent (meta.getMessage());
+    ASSERT_EQ (mpe().instrument.getNumPlayingNotes(), 1);
+    EXPECT_EQ (mpe().instrument.getNote (0).initialNote, 64);
 
     mouse.up (p);
     for (const auto meta : nextBlock())
-        processorInstrument.processNextMidiEvent (meta.getMessage());
-    EXPECT_EQ (processorInstrument.getNumPlayingNotes(), 0);
+        mpe().instrument.processNextMidiEvent (meta.getMessage());
+    EXPECT_EQ (mpe().instrument.getNumPlayingNotes(), 0);
 }
 
 TEST_F (KeyboardStrip, MpeKeyboardGesturesBendPressAndShapeTheNoteInTheProcessor)
@@ -186,9 +184,9 @@ TEST_F (KeyboardStrip, MpeKeyboardGesturesBendPressAndShapeTheNoteInTheProcessor
 
     mouse.down (p);
     for (const auto meta : nextBlock())
-        processorInstrument.processNextMidiEvent (meta.getMessage());
-    ASSERT_EQ (processorInstrument.getNumPlayingNotes(), 1);
-    const auto start = processorInstrument.getNote (0);
+        mpe().instrument.processNextMidiEvent (meta.getMessage());
+    ASSERT_EQ (mpe().instrument.getNumPlayingNotes(), 1);
+    const auto start = mpe().instrument.getNote (0);
     EXPECT_EQ (start.pitchbend.as14BitInt(), juce::MPEValue::centreValue().as14BitInt());
 
     // Sideways bends the note (about two keys up), upwards changes its timbre. The keyboard
@@ -201,17 +199,17 @@ TEST_F (KeyboardStrip, MpeKeyboardGesturesBendPressAndShapeTheNoteInTheProcessor
     const float keyWidth = strip->mpeKeyboard.getKeyWidth();
     mouse.drag (p + juce::Point<float> (2.0f * keyWidth, -40.0f));
     for (const auto meta : nextBlock())
-        processorInstrument.processNextMidiEvent (meta.getMessage());
-    ASSERT_EQ (processorInstrument.getNumPlayingNotes(), 1);
-    const auto moved = processorInstrument.getNote (0);
+        mpe().instrument.processNextMidiEvent (meta.getMessage());
+    ASSERT_EQ (mpe().instrument.getNumPlayingNotes(), 1);
+    const auto moved = mpe().instrument.getNote (0);
     EXPECT_EQ (moved.midiChannel, start.midiChannel);
     EXPECT_GT (moved.pitchbend.as14BitInt(), start.pitchbend.as14BitInt() + 100);
     EXPECT_NE (moved.timbre.as7BitInt(), start.timbre.as7BitInt());
 
     mouse.up (p);
     for (const auto meta : nextBlock())
-        processorInstrument.processNextMidiEvent (meta.getMessage());
-    EXPECT_EQ (processorInstrument.getNumPlayingNotes(), 0);
+        mpe().instrument.processNextMidiEvent (meta.getMessage());
+    EXPECT_EQ (mpe().instrument.getNumPlayingNotes(), 0);
 }
 
 TEST (VekOnScreenMidi, KeepsOrderDropsWhenFullAndTakesOnlyShortMessages)
@@ -336,5 +334,85 @@ TEST_F (KeyboardStrip, OnScreenExpressionReachesTheProcessorsInstrumentInTheNext
     core->processBlock (buffer, midi);
     EXPECT_EQ (instrument.getNote (0).pitchbend.as14BitInt(), 12000);
     EXPECT_EQ (instrument.getNote (0).pressure.as7BitInt(), 100);
+    core->releaseResources();
+}
+
+TEST_F (KeyboardStrip, KeyboardFollowsTheRequestedMpeStateBeforeTheAudioCarriesItOut)
+{
+    // The host is not processing: the switch waits for a block that does not come, while the
+    // "MPE" button already shows the parameter. The keyboard follows what was asked for.
+    auto* parameter = core->getParams().getParameter (vek::paramMpeEnabled);
+    parameter->setValueNotifyingHost (1.0f);
+    strip->timerCallback();
+    EXPECT_FALSE (mpe().isMpeOn());
+    EXPECT_TRUE (strip->mpeKeyboard.isVisible());
+    EXPECT_FALSE (strip->midiKeyboard.isVisible());
+    EXPECT_TRUE (strip->pitchWheel.mpeActive);
+    EXPECT_EQ (strip->getTimerInterval(), 1000 / VekKeyboardComponent::notePollHz);
+
+    parameter->setValueNotifyingHost (0.0f);
+    strip->timerCallback();
+    EXPECT_TRUE (strip->midiKeyboard.isVisible());
+    EXPECT_FALSE (strip->mpeKeyboard.isVisible());
+    EXPECT_FALSE (strip->pitchWheel.mpeActive);
+    EXPECT_EQ (strip->getTimerInterval(), VekKeyboardComponent::modePollMs);
+}
+
+TEST_F (KeyboardStrip, NotesFromTheHostAreMarkedOnTheMpeKeyboard)
+{
+    core->setPlayConfigDetails (0, 2, 44100.0, 512);
+    core->prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto process = [&] (std::initializer_list<juce::MidiMessage> messages) {
+        juce::MidiBuffer midi;
+        for (const auto& m : messages)
+            midi.addEvent (m, 0);
+        core->processBlock (buffer, midi);
+        strip->timerCallback(); // the editor's next poll
+    };
+    core->getParams().getParameter (vek::paramMpeEnabled)->setValueNotifyingHost (1.0f);
+    process ({});
+    ASSERT_TRUE (mpe().isMpeOn());
+
+    auto& kb = strip->mpeKeyboard;
+    auto pixelAt = [&] (juce::Point<float> inKeyboard) {
+        const auto image = paneltest::render (*strip);
+        return image.getPixelAt (kb.getX() + juce::roundToInt (inKeyboard.x), kb.getY() + juce::roundToInt (inKeyboard.y));
+    };
+    const VekMpeKeyboardComponent::SoundingNotes none {};
+    EXPECT_EQ (kb.getSoundingNotes(), none);
+
+    // A note on member channel 3, timbre half way: its marker sits on the key, half way up.
+    process ({ juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100), juce::MidiMessage::controllerEvent (3, 74, 64) });
+    const auto note = kb.getSoundingNotes()[60];
+    ASSERT_TRUE (note.sounding);
+    EXPECT_EQ (note.channel, 3);
+    const auto centre = kb.getMarkerCentre (60, note);
+    EXPECT_NEAR (centre.x, kb.getRectangleForKey (60).getCentreX(), 0.5f);
+    EXPECT_NEAR (centre.y, kb.getWhiteNoteLength() * (1.0f - 64.0f / 127.0f), 0.5f);
+    const auto marked = pixelAt (centre);
+
+    // Bent up two semitones (per-note range 48): the marker moves to the key two up.
+    process ({ juce::MidiMessage::pitchWheel (3, 8192 + juce::roundToInt (2.0 / 48.0 * 8192.0)) });
+    const auto bent = kb.getMarkerCentre (60, kb.getSoundingNotes()[60]);
+    EXPECT_NEAR (bent.x, kb.getRectangleForKey (62).getCentreX(), 1.0f);
+    EXPECT_EQ (pixelAt (bent), marked);
+
+    // Released: gone from the keyboard, which shows its bare key again.
+    process ({ juce::MidiMessage::noteOff (3, 60) });
+    EXPECT_EQ (kb.getSoundingNotes(), none);
+    const auto bare = pixelAt (centre);
+    EXPECT_GT (std::abs ((int) marked.getRed() - (int) bare.getRed()), 0x20);
+
+    // A note played with the mouse carries JUCE's own marker; it is not marked a second time.
+    paneltest::Mouse mouse (*strip);
+    const auto p = whiteKeyPoint (kb, 64);
+    mouse.down (p);
+    process ({});
+    ASSERT_EQ (mpe().instrument.getNumPlayingNotes(), 1);
+    EXPECT_TRUE (mpe().soundingNotes.get (64).sounding);
+    EXPECT_FALSE (kb.getSoundingNotes()[64].sounding);
+    mouse.up (p);
+    process ({});
     core->releaseResources();
 }
