@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/VekConstants.h"
+#include "core/VekFiles.h"
 #include "panels/VekDrawables.h"
 
 namespace
@@ -465,9 +466,10 @@ juce::Array<juce::File> VekPresetBrowserComponent::findPresetFiles() const
     const juce::File folder (root);
     if (root.isEmpty() || ! folder.isDirectory())
         return files;
-    // Symbolic links are followed, but a link back into a folder already visited is not,
-    // so a looping link cannot make the listing endless.
-    files = folder.findChildFiles (juce::File::findFiles, true, "*." + extension, juce::File::FollowSymlinks::noCycles);
+    // Symbolic links are followed, but not a link back into a folder already visited or above
+    // the root, and the walk stops at a fixed depth, so a looping link cannot make the listing
+    // endless.
+    files = VekFiles::findFiles (folder, "*." + extension, true);
     juce::File::NaturalFileComparator comparator (false);
     files.sort (comparator);
     return files;
@@ -577,8 +579,9 @@ void VekPresetBrowserComponent::saveSelectedPresets()
                 document->setAttribute (vek::TagsXmlName, normaliseTags (infoPanel->tagsEditor.getText()));
             if (infoPanel->descriptionChanged)
                 document->setAttribute (vek::DescriptionXmlName, infoPanel->descriptionEditor.getText());
-            // Standard header, lines wrapped at 60, "\r\n" line ends.
-            document->writeTo (file, juce::XmlElement::TextFormat());
+            // Standard header, lines wrapped at 60, "\r\n" line ends; whole or not at all.
+            if (VekFiles::replaceWithText (file, document->toString()).failed())
+                allWritten = false;
         }
 
         if (auto reread = VekPresetListBox::parsePresetFile (file))
@@ -661,8 +664,9 @@ void VekPresetBrowserComponent::copySelectedPreset()
     if (selected.fullPath.isNotEmpty() && source.existsAsFile() && isInsidePresetRoot (source))
     {
         target = VekPropertiesBase::getUniqueFilename (source);
+        // A copy that does not fit leaves no file behind.
         if (target != juce::File() && target.getFullPathName() != source.getFullPathName())
-            source.copyFileTo (target);
+            VekFiles::copyFile (source, target, vek::maxPresetDocumentBytes);
     }
 
     readAllPresets (true);

@@ -7,6 +7,7 @@
 #include "core/SysexHandler.h"
 #include "core/VekConstants.h"
 #include "core/VekCore.h"
+#include "core/VekFiles.h"
 #include "core/VekMicrotuning.h"
 #include "core/VekProperties.h"
 #include "editor/VekColourDialog.h"
@@ -26,6 +27,9 @@ juce::String nameAfterLastSlash (const juce::String& text)
 
 VekPresetPopupMenu::VekPresetPopupMenu (VekCore& c, juce::Component& p) : core (c), parent (p)
 {
+    showMessage = [this] (const juce::String& message) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets", message, "OK", &parent);
+    };
     presetAccess = std::make_unique<PresetAccessUtility> (presetSavePathKey, &core, &parent, core.getProperties(),
                                                           core.getDefaultPresetDirectory(),
                                                           vek::presetFileNameExtension);
@@ -134,8 +138,11 @@ void VekPresetPopupMenu::optionsMenuCallback (int itemId)
     if (itemId >= firstPresetItem)
     {
         const auto found = presetFiles.find (itemId);
-        if (found != presetFiles.end())
-            core.loadPreset (found->second);
+        if (found == presetFiles.end())
+            return;
+        const auto loaded = core.loadPreset (found->second);
+        if (loaded.failed() && showMessage)
+            showMessage (loaded.getErrorMessage());
     }
 }
 
@@ -148,8 +155,10 @@ void VekPresetPopupMenu::writeDefaultPreset()
 
     const auto document = core.getCurrentProgramStateInformationAsXml ({});
     const juce::File target (juce::File::addTrailingSeparator (folder) + "default." + vek::presetFileNameExtension);
-    // Replaces an existing default without asking; a failed write is not reported.
-    document.writeTo (target, juce::XmlElement::TextFormat());
+    // Replaces an existing default without asking, whole or not at all.
+    const auto written = VekFiles::replaceWithText (target, document.toString());
+    if (written.failed() && showMessage)
+        showMessage ("The default preset was not saved. " + written.getErrorMessage());
 }
 
 void VekPresetPopupMenu::resetParameters()

@@ -108,6 +108,10 @@ public:
         juce::Process::openDocument (folder.getFullPathName(), {});
     };
 
+    // Tells the user what failed (a preset of the tree that could not be loaded, a default
+    // preset that could not be written): an alert window over the editor unless replaced.
+    std::function<void (const juce::String& message)> showMessage;
+
 private:
     ParamHelper* engineSettings() const;
     juce::String presetFolder() const;

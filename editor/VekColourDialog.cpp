@@ -1,5 +1,6 @@
 #include "editor/VekColourDialog.h"
 
+#include "core/VekFiles.h"
 #include "core/VekPropertiesBase.h"
 #include "panels/VekLookAndFeelBase.h"
 #include "panels/controls/VekTextButtonComponent.h"
@@ -113,6 +114,10 @@ VekColourDialog::VekColourDialog (VekPropertiesBase& settingsStore, juce::Compon
       parent (parentComponent),
       colourChanged (receiver)
 {
+    showMessage = [this] (const juce::String& text) {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Colour theme", text, "OK", this);
+    };
+
     for (auto* name : slotNames)
         colourNames.add (name);
 
@@ -203,7 +208,8 @@ void VekColourDialog::closeAndStore()
     if (getParentComponent() == &parent)
         parent.removeChildComponent (this);
     setVisible (false);
-    settings.setProperty (colourKey, getActualColoursAsString());
+    if (! settings.setProperty (colourKey, getActualColoursAsString()) && showMessage)
+        showMessage ("The colour theme could not be stored in the settings file; it holds until the plug-in closes.");
 }
 
 void VekColourDialog::selectPalette (const juce::Array<juce::Colour>& palette)
@@ -212,16 +218,21 @@ void VekColourDialog::selectPalette (const juce::Array<juce::Colour>& palette)
     setActualColourAsText();
 }
 
-void VekColourDialog::loadThemeFile (const juce::File& file)
+juce::Result VekColourDialog::loadThemeFile (const juce::File& file)
 {
-    textToActualColours (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+    juce::String text;
+    const auto result = VekFiles::readText (file, text, maximumThemeFileBytes);
+    if (result.failed())
+        return juce::Result::fail ("The colour theme " + result.getErrorMessage());
+    textToActualColours (text);
     setActualColourAsText();
     applyToFrontPanel();
+    return juce::Result::ok();
 }
 
-void VekColourDialog::saveThemeFile (const juce::File& file) const
+juce::Result VekColourDialog::saveThemeFile (const juce::File& file) const
 {
-    file.replaceWithText (getActualColoursAsString());
+    return VekFiles::replaceWithText (file, getActualColoursAsString());
 }
 
 void VekColourDialog::launchSaveDialog()
@@ -233,8 +244,11 @@ void VekColourDialog::launchSaveDialog()
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [safeThis] (const juce::FileChooser& chooser) {
                                   const auto file = chooser.getResult();
-                                  if (safeThis != nullptr && file.getFullPathName().isNotEmpty())
-                                      safeThis->saveThemeFile (file);
+                                  if (safeThis == nullptr || file.getFullPathName().isEmpty())
+                                      return;
+                                  const auto saved = safeThis->saveThemeFile (file);
+                                  if (saved.failed() && safeThis->showMessage)
+                                      safeThis->showMessage (saved.getErrorMessage());
                               });
 }
 
@@ -247,8 +261,11 @@ void VekColourDialog::launchLoadDialog()
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safeThis] (const juce::FileChooser& chooser) {
                                   const auto file = chooser.getResult();
-                                  if (safeThis != nullptr && file.getFullPathName().isNotEmpty())
-                                      safeThis->loadThemeFile (file);
+                                  if (safeThis == nullptr || file.getFullPathName().isEmpty())
+                                      return;
+                                  const auto loaded = safeThis->loadThemeFile (file);
+                                  if (loaded.failed() && safeThis->showMessage)
+                                      safeThis->showMessage (loaded.getErrorMessage());
                               });
 }
 

@@ -3,6 +3,7 @@
 #include "BrowserTestSupport.h"
 #include "browser/VekPresetListBox.h"
 #include "panels/PanelTestSupport.h"
+#include "support/FileSizeLimit.h"
 
 using namespace browsertest;
 
@@ -227,8 +228,9 @@ TEST_F (ScannedTree, StarClickWritesTheFavouritesFileAndTheNextScanReadsIt)
     list.cellClicked (4, 1, mouseEvent());
     EXPECT_EQ (favourites.loadFileAsString(), "Factory Bass Lead");
 
-    // Case is ignored, CR LF and a trailing line end read like LF, unknown lines are dropped
-    // at the next write.
+    // Case is ignored and CR LF and a trailing line end read like LF. Lines this list does not
+    // know (another instance's marks, presets elsewhere) stay at the next write; only the
+    // changed mark is touched.
     favourites.replaceWithText ("factory bass lead\r\nnobody here\r\nFACTORY  SOLO\r\n");
     ASSERT_TRUE (scanAll (list, tree.root));
     juce::StringArray marked;
@@ -236,11 +238,41 @@ TEST_F (ScannedTree, StarClickWritesTheFavouritesFileAndTheNextScanReadsIt)
         if (entry.favourite)
             marked.add (entry.name);
     EXPECT_EQ (marked, juce::StringArray ({ "Lead", "Solo" }));
-    list.saveRelativeFavoritePresetPaths();
-    EXPECT_EQ (favourites.loadFileAsString(), "Factory Bass Lead\r\nFactory  Solo");
+    EXPECT_TRUE (list.saveRelativeFavoritePresetPaths());
+    EXPECT_EQ (favourites.loadFileAsString(), "factory bass lead\r\nnobody here\r\nFACTORY  SOLO\r\n");
+    list.cellClicked (5, 1, mouseEvent()); // Solo off
+    EXPECT_EQ (favourites.loadFileAsString(), "factory bass lead\r\nnobody here");
 }
 
-TEST (VekPresetListBoxFavourites, MissingOrDirectoryFavouritesFileMeansNoFavourites)
+TEST (VekPresetListBoxFavourites, TwoListsOnOneFolderKeepEachOthersMarks)
+{
+    // Two plug-in instances with their browsers open on the same preset folder, both scanned
+    // before either marks anything.
+    PresetTree tree;
+    tree.add ("Bank/Tag/One.vekvornex");
+    tree.add ("Bank/Tag/Two.vekvornex");
+    tree.add ("Bank/Tag/Three.vekvornex");
+    VekPresetListBox first (tree.root.getFullPathName(), 1.0f);
+    VekPresetListBox second (tree.root.getFullPathName(), 1.0f);
+    ASSERT_TRUE (scanAll (first, tree.root));
+    ASSERT_TRUE (scanAll (second, tree.root));
+    const auto favourites = tree.root.getChildFile ("favorite.txt");
+
+    first.cellClicked (0, 1, mouseEvent());  // One
+    second.cellClicked (2, 1, mouseEvent()); // Two
+    second.cellClicked (1, 1, mouseEvent()); // Three
+    first.cellClicked (0, 1, mouseEvent());  // One off again
+    EXPECT_EQ (favourites.loadFileAsString(), "Bank Tag Two\r\nBank Tag Three");
+
+    // A renamed preset moves its own mark only.
+    auto& renamed = second.allPresets.getReference (2);
+    ASSERT_EQ (renamed.name, "Two");
+    renamed.name = "Deux";
+    EXPECT_TRUE (second.saveRelativeFavoritePresetPaths());
+    EXPECT_EQ (favourites.loadFileAsString(), "Bank Tag Three\r\nBank Tag Deux");
+}
+
+TEST (VekPresetListBoxFavourites, MarkThatCannotBeStoredIsTakenBack)
 {
     PresetTree tree;
     tree.add ("A/B/One.vekvornex");
@@ -249,7 +281,28 @@ TEST (VekPresetListBoxFavourites, MissingOrDirectoryFavouritesFileMeansNoFavouri
     ASSERT_TRUE (scanAll (list, tree.root));
     ASSERT_EQ (list.allPresets.size(), 1);
     EXPECT_FALSE (list.allPresets[0].favourite);
-    list.cellClicked (0, 1, mouseEvent()); // the write fails quietly; the mark stays in memory
+    list.cellClicked (0, 1, mouseEvent());
+    EXPECT_FALSE (list.allPresets[0].favourite);
+    EXPECT_FALSE (list.visiblePresets[0].favourite);
+    EXPECT_TRUE (tree.root.getChildFile ("favorite.txt").isDirectory());
+}
+
+TEST (VekPresetListBoxFavourites, FullDiskKeepsTheFavouritesFile)
+{
+    PresetTree tree;
+    tree.add ("Bank/Tag/One.vekvornex");
+    tree.add ("Bank/Tag/Two.vekvornex");
+    const auto favourites = tree.root.getChildFile ("favorite.txt");
+    ASSERT_TRUE (favourites.replaceWithText ("Bank Tag One"));
+    VekPresetListBox list (tree.root.getFullPathName(), 1.0f);
+    ASSERT_TRUE (scanAll (list, tree.root));
+    {
+        const vektest::ScopedFileSizeLimit limit (5);
+        ASSERT_TRUE (limit.isActive());
+        list.cellClicked (1, 1, mouseEvent()); // Two
+    }
+    EXPECT_EQ (favourites.loadFileAsString(), "Bank Tag One");
+    EXPECT_FALSE (list.allPresets[1].favourite);
     EXPECT_TRUE (list.allPresets[0].favourite);
 }
 

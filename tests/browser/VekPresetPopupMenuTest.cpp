@@ -7,6 +7,7 @@
 #include "core/VekProperties.h"
 #include "editor/VekColourDialog.h"
 #include "PresetBarTestSupport.h"
+#include "support/FileSizeLimit.h"
 
 namespace
 {
@@ -279,6 +280,47 @@ TEST_F (PresetMenuTest, PresetTreeItemsLoadTheirFileAndFollowTheFolder)
     a.deleteFile();
     menu->optionsMenuCallback (100);
     EXPECT_EQ (core->getProgramFullPath(), b.getFullPathName());
+}
+
+TEST_F (PresetMenuTest, PresetThatCannotBeLoadedIsReportedAndChangesNothing)
+{
+    const auto a = writePreset ("A.vekvornex");
+    // A preset document far larger than any preset (its description alone is 5 MB).
+    const auto big = presetFolder.getChildFile ("Big.vekvornex");
+    ASSERT_TRUE (big.replaceWithText ("<vek version=\"9\" description=\"" + juce::String::repeatedString ("x", 5 << 20)
+                                      + "\"><programs><program programname=\"Big\" Volume=\"0.1\"/></programs></vek>"));
+    core->loadPreset (a.getFullPathName());
+    const float volume = plain (vek::paramVolume);
+    const auto description = core->getParams().presetData.description;
+
+    juce::StringArray messages;
+    menu->showMessage = [&messages] (const juce::String& text) { messages.add (text); };
+    menu->getPopupMenu();
+    ASSERT_EQ (menu->presetFiles[101], big.getFullPathName());
+    menu->optionsMenuCallback (101);
+
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].contains ("Big.vekvornex") && messages[0].contains ("4 MB")) << messages[0];
+    EXPECT_EQ (core->getProgramFullPath(), a.getFullPathName());
+    EXPECT_EQ (core->getProgramNameInternal(), "A");
+    EXPECT_FLOAT_EQ (plain (vek::paramVolume), volume);
+    EXPECT_EQ (core->getParams().presetData.description, description);
+}
+
+TEST_F (PresetMenuTest, DefaultPresetThatDoesNotFitIsReportedAndTheOldOneStays)
+{
+    const auto target = presetFolder.getChildFile ("default.vekvornex");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    juce::StringArray messages;
+    menu->showMessage = [&messages] (const juce::String& text) { messages.add (text); };
+    {
+        const vektest::ScopedFileSizeLimit limit (4096);
+        ASSERT_TRUE (limit.isActive());
+        menu->optionsMenuCallback (20);
+    }
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].startsWith ("The default preset was not saved."));
 }
 
 TEST_F (PresetMenuTest, PresetLoadDialogResultLoadsIntoTheProcessor)
