@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "browser/PopupMenuPresets.h"
+#include "browser/VekDialogComponent.h"
 #include "core/Params.h"
 #include "core/SysexHandler.h"
 #include "core/VekConstants.h"
@@ -28,11 +29,19 @@ juce::String nameAfterLastSlash (const juce::String& text)
 VekPresetPopupMenu::VekPresetPopupMenu (VekCore& c, juce::Component& p) : core (c), parent (p)
 {
     showMessage = [this] (const juce::String& message) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Presets", message, "OK", &parent);
+        // Drawn inside the editor, at the editor's scale; replaced by the next message.
+        const auto scale = core.getProperties() != nullptr ? core.getProperties()->getScale() : 1.0f;
+        messageDialog.reset();
+        messageDialog = std::make_unique<VekDialogComponent> (parent, message, scale, juce::StringArray { "OK" },
+                                                              19.0f * scale);
     };
     presetAccess = std::make_unique<PresetAccessUtility> (presetSavePathKey, &core, &parent, core.getProperties(),
                                                           core.getDefaultPresetDirectory(),
                                                           vek::presetFileNameExtension);
+    presetAccess->showMessage = [this] (const juce::String& message) {
+        if (showMessage)
+            showMessage (message);
+    };
 }
 
 VekPresetPopupMenu::~VekPresetPopupMenu() = default;

@@ -21,6 +21,7 @@
 
 class VekCore;
 class VekColourDialog;
+class VekDialogComponent;
 class ParamHelper;
 
 class VekPresetPopupMenu : public IVekPresetPopupMenu
@@ -108,9 +109,11 @@ public:
         juce::Process::openDocument (folder.getFullPathName(), {});
     };
 
-    // Tells the user what failed (a preset of the tree that could not be loaded, a default
-    // preset that could not be written): an alert window over the editor unless replaced.
+    // Tells the user what failed (a preset that could not be loaded, a default preset that
+    // could not be written): a message box inside the editor unless replaced.
     std::function<void (const juce::String& message)> showMessage;
+    // The message box on show, if any.
+    std::unique_ptr<VekDialogComponent> messageDialog;
 
 private:
     ParamHelper* engineSettings() const;

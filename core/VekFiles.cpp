@@ -120,6 +120,11 @@ juce::Result writeFile (const juce::File& target, const void* data, size_t size,
     if (fd < 0)
         return failure (target, "no file could be made in its folder", error);
 
+    // A replaced file keeps its permissions.
+    struct stat existing {};
+    if (::stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+        ::fchmod (fd, existing.st_mode & 07777);
+
     auto result = writeAll (fd, static_cast<const char*> (data), size, target);
     if (result.wasOk() && calls().sync (fd) != 0)
         result = failure (target, "the data could not be flushed to disk", errno);

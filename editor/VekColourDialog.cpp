@@ -1,5 +1,6 @@
 #include "editor/VekColourDialog.h"
 
+#include "browser/VekDialogComponent.h"
 #include "core/VekFiles.h"
 #include "core/VekPropertiesBase.h"
 #include "panels/VekLookAndFeelBase.h"
@@ -115,7 +116,10 @@ VekColourDialog::VekColourDialog (VekPropertiesBase& settingsStore, juce::Compon
       colourChanged (receiver)
 {
     showMessage = [this] (const juce::String& text) {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Colour theme", text, "OK", this);
+        // Drawn inside the editor, at the editor's scale; replaced by the next message.
+        const auto scale = settings.getScale();
+        messageDialog.reset();
+        messageDialog = std::make_unique<VekDialogComponent> (parent, text, scale, juce::StringArray { "OK" }, 19.0f * scale);
     };
 
     for (auto* name : slotNames)

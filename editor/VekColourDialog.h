@@ -3,6 +3,7 @@
 
 #include "editor/IColourChanged.h"
 
+class VekDialogComponent;
 class VekPropertiesBase;
 class VekTextButtonComponent;
 
@@ -69,8 +70,11 @@ public:
 
     juce::String colourKey { "Colors" };
 
-    // Tells the user what failed after a file dialog; an alert window unless replaced.
+    // Tells the user what failed after a file dialog: a message box inside the editor unless
+    // replaced.
     std::function<void (const juce::String&)> showMessage;
+    // The message box on show, if any.
+    std::unique_ptr<VekDialogComponent> messageDialog;
 
 private:
     void launchSaveDialog();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "BrowserTestSupport.h"
 #include "browser/VekPresetListBox.h"
@@ -270,6 +271,44 @@ TEST (VekPresetListBoxFavourites, TwoListsOnOneFolderKeepEachOthersMarks)
     renamed.name = "Deux";
     EXPECT_TRUE (second.saveRelativeFavoritePresetPaths());
     EXPECT_EQ (favourites.loadFileAsString(), "Bank Tag Three\r\nBank Tag Deux");
+}
+
+// The second process of TwoProcessesKeepEachOthersMarks (started by it, never on its own).
+TEST (VekPresetListBoxSecondProcess, DISABLED_MarksItsPreset)
+{
+    const auto root = juce::SystemStats::getEnvironmentVariable ("VEK_FAVOURITES_ROOT", {});
+    const auto name = juce::SystemStats::getEnvironmentVariable ("VEK_FAVOURITE_NAME", {});
+    ASSERT_TRUE (root.isNotEmpty() && name.isNotEmpty());
+    VekPresetListBox list (root, 1.0f);
+    ASSERT_TRUE (scanAll (list, juce::File (root)));
+    for (int row = 0; row < list.visiblePresets.size(); ++row)
+        if (list.visiblePresets[row].name == name)
+            list.cellClicked (row, 1, mouseEvent());
+}
+
+TEST (VekPresetListBoxFavourites, TwoProcessesKeepEachOthersMarks)
+{
+    PresetTree tree;
+    tree.add ("Bank/Tag/One.vekvornex");
+    tree.add ("Bank/Tag/Two.vekvornex");
+    VekPresetListBox list (tree.root.getFullPathName(), 1.0f);
+    ASSERT_TRUE (scanAll (list, tree.root));
+
+    // Another instance, in a process of its own, marks "Two" after this list read the file.
+    setenv ("VEK_FAVOURITES_ROOT", tree.root.getFullPathName().toRawUTF8(), 1);
+    setenv ("VEK_FAVOURITE_NAME", "Two", 1);
+    juce::ChildProcess other;
+    const bool started = other.start (juce::StringArray {
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--gtest_also_run_disabled_tests", "--gtest_filter=VekPresetListBoxSecondProcess.DISABLED_MarksItsPreset" });
+    unsetenv ("VEK_FAVOURITES_ROOT");
+    unsetenv ("VEK_FAVOURITE_NAME");
+    ASSERT_TRUE (started);
+    const auto output = other.readAllProcessOutput();
+    ASSERT_EQ (other.getExitCode(), 0u) << output;
+
+    list.cellClicked (0, 1, mouseEvent()); // One
+    EXPECT_EQ (tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Bank Tag Two\r\nBank Tag One");
 }
 
 TEST (VekPresetListBoxFavourites, MarkThatCannotBeStoredIsTakenBack)

@@ -305,6 +305,11 @@ TEST_F (PresetMenuTest, PresetThatCannotBeLoadedIsReportedAndChangesNothing)
     EXPECT_EQ (core->getProgramNameInternal(), "A");
     EXPECT_FLOAT_EQ (plain (vek::paramVolume), volume);
     EXPECT_EQ (core->getParams().presetData.description, description);
+
+    // The same from the load dialog.
+    EXPECT_TRUE (menu->presetAccess->handleLoadChoice (big).failed());
+    EXPECT_EQ (messages.size(), 2);
+    EXPECT_EQ (core->getProgramFullPath(), a.getFullPathName());
 }
 
 TEST_F (PresetMenuTest, DefaultPresetThatDoesNotFitIsReportedAndTheOldOneStays)
