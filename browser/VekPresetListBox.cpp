@@ -438,7 +438,7 @@ bool VekPresetListBox::saveRelativeFavoritePresetPaths()
     // Another instance may have marked presets since: the file is read again under the lock
     // and only these keys change.
     const auto file = getFavoritesFile();
-    const VekFiles::ScopedUpdateLock lock (file);
+    const VekFiles::ScopedUpdateLock lock;
     if (! lock.isLocked())
         return false;
 

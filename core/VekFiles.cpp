@@ -331,12 +331,12 @@ juce::CriticalSection& processUpdateLock()
 }
 } // namespace
 
-ScopedUpdateLock::ScopedUpdateLock (const juce::File& file, int timeOutMilliseconds)
+ScopedUpdateLock::ScopedUpdateLock (int timeOutMilliseconds)
 {
     processUpdateLock().enter();
-    // JUCE keeps the lock file in /var/tmp (or /tmp); one lock per file the instances share.
-    const auto name = "vek-vorn-" + juce::String::toHexString (file.getFullPathName().hashCode64()) + ".lock";
-    processLock = std::make_unique<juce::InterProcessLock> (name);
+    // JUCE keeps the lock file in /var/tmp (or /tmp). The updates are short, so one lock
+    // serves every shared file.
+    processLock = std::make_unique<juce::InterProcessLock> ("VEK-Vorn-file-updates.lock");
     locked = processLock->enter (timeOutMilliseconds);
 }
 

@@ -103,13 +103,15 @@ juce::String canonicalPath (const juce::File& file);
 //==============================================================================
 // Files that several plug-in instances (in this process or others) update.
 
-// Holds the update lock of one file: one holder per process (a mutex) and per machine
-// (juce::InterProcessLock named after the file's path). isLocked() is false when another
-// process held it for longer than the time-out; the caller then leaves the file alone.
+// Holds the update lock of the files that several instances share (the settings file, the
+// favourites): one holder per process (a mutex) and per machine (juce::InterProcessLock). A
+// holder re-reads a file, changes its part and writes it back before it lets go. isLocked()
+// is false when another process held the lock for longer than the time-out; the caller then
+// leaves the file alone.
 class ScopedUpdateLock
 {
 public:
-    explicit ScopedUpdateLock (const juce::File& file, int timeOutMilliseconds = 3000);
+    explicit ScopedUpdateLock (int timeOutMilliseconds = 3000);
     ~ScopedUpdateLock();
     bool isLocked() const noexcept { return locked; }
 

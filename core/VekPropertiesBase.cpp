@@ -141,7 +141,7 @@ VekPropertiesBase::VekPropertiesBase (const juce::String& appName,
     settingsFile = options.getDefaultFile();
     {
         // A damaged file is repaired once, under the lock other instances take to write.
-        const VekFiles::ScopedUpdateLock lock (settingsFile);
+        const VekFiles::ScopedUpdateLock lock;
         repairSettingsFile (settingsFile);
         userSettings = std::make_unique<juce::PropertiesFile> (settingsFile, readOnlyOptions (options));
         if (makeStoredValuesSafe (*userSettings) && lock.isLocked())
@@ -308,7 +308,7 @@ bool VekPropertiesBase::updateSettingsFile (const juce::String& key, const juce:
 {
     // Another instance may have changed other keys since this one read the file: the file is
     // read again under the lock and only this key changes.
-    const VekFiles::ScopedUpdateLock lock (settingsFile);
+    const VekFiles::ScopedUpdateLock lock;
     if (! lock.isLocked())
         return false;
 

@@ -7,6 +7,7 @@
 #include "core/VekProperties.h"
 #include "editor/VekColourDialog.h"
 #include "PresetBarTestSupport.h"
+#include "browser/VekDialogComponent.h"
 #include "support/FileSizeLimit.h"
 
 namespace
@@ -276,10 +277,14 @@ TEST_F (PresetMenuTest, PresetTreeItemsLoadTheirFileAndFollowTheFolder)
     EXPECT_TRUE (isTicked (built, 102));
     EXPECT_FALSE (isTicked (built, 100));
 
-    // A listed file deleted before it is chosen loads nothing.
+    // A listed file deleted before it is chosen loads nothing, and a message box inside the
+    // editor says so.
     a.deleteFile();
     menu->optionsMenuCallback (100);
     EXPECT_EQ (core->getProgramFullPath(), b.getFullPathName());
+    ASSERT_NE (menu->messageDialog, nullptr);
+    EXPECT_EQ (menu->messageDialog->asComponent().getParentComponent(), &parent);
+    EXPECT_TRUE (menu->messageDialog->message.contains ("A.vekvornex"));
 }
 
 TEST_F (PresetMenuTest, PresetThatCannotBeLoadedIsReportedAndChangesNothing)

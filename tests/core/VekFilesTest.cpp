@@ -284,14 +284,12 @@ TEST (VekFilesWalk, DepthIsCappedAndAWalkCanStopEarly)
 //==============================================================================
 TEST (VekFilesLock, HoldersInOneProcessTakeTurns)
 {
-    Folder folder;
-    const auto file = folder.root.getChildFile ("shared.txt");
     std::atomic<bool> held { false }, overlapped { false };
 
     auto work = [&] {
         for (int i = 0; i < 50; ++i)
         {
-            const VekFiles::ScopedUpdateLock lock (file);
+            const VekFiles::ScopedUpdateLock lock;
             EXPECT_TRUE (lock.isLocked());
             if (held.exchange (true))
                 overlapped = true;
