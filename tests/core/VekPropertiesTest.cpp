@@ -160,10 +160,13 @@ TEST_F (VekPropertiesTest, TwoProcessesKeepEachOthersKeys)
     unsetenv ("VEK_SETTINGS_WRITER");
     ASSERT_TRUE (started);
 
-    for (int i = 0; i < 30; ++i)
+    // Half of this process's keys while the other one writes, half after it finished.
+    for (int i = 0; i < 15; ++i)
         ASSERT_TRUE (store.setProperty ("this" + juce::String (i), juce::String (i)));
     const auto output = other.readAllProcessOutput();
     ASSERT_EQ (other.getExitCode(), 0u) << output;
+    for (int i = 15; i < 30; ++i)
+        ASSERT_TRUE (store.setProperty ("this" + juce::String (i), juce::String (i)));
 
     auto disk = readSettingsFromDisk();
     for (int i = 0; i < 30; ++i)
