@@ -31,7 +31,7 @@ constexpr int blockSize = 128;
 
 struct NoPresets : IVekProcessorInterface
 {
-    void loadPreset (juce::String) override {}
+    juce::Result loadPreset (juce::String) override { return juce::Result::ok(); }
     bool savePreset (juce::String) override { return false; }
     juce::String getProgramFullPath() override { return {}; }
     juce::String getProgramNameInternal() override { return {}; }

@@ -1,20 +1,31 @@
 #include "browser/PopupMenuPresets.h"
 
+#include "core/VekFiles.h"
+
 namespace
 {
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToFind, const juce::String& pattern)
+// Natural order of the full paths, case-sensitive, folders not put first.
+void sortNaturally (juce::Array<juce::File>& files)
 {
-    auto children = folder.findChildFiles (whatToFind, false, pattern);
-    // Natural order of the full paths, case-sensitive, folders not put first.
     juce::File::NaturalFileComparator comparator (false);
-    children.sort (comparator);
-    return children;
+    files.sort (comparator);
 }
 } // namespace
 
 void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce::String>& presetFiles,
                                        juce::String folder, juce::String extension, juce::String currentPath,
                                        int& nextIndex, int& visits)
+{
+    // Links back to a folder already in the menu or above the preset folder are not followed.
+    VekFiles::VisitedFolders walked;
+    if (menu != nullptr && juce::File::isAbsolutePath (folder))
+        walked = VekFiles::startWalk (juce::File (folder));
+    addFolder (menu, presetFiles, folder, extension, currentPath, nextIndex, visits, 0, walked);
+}
+
+void PopupMenuPresets::addFolder (juce::PopupMenu* menu, std::map<int, juce::String>& presetFiles, juce::String folder,
+                                  const juce::String& extension, const juce::String& currentPath, int& nextIndex,
+                                  int& visits, int depth, VekFiles::VisitedFolders& walked)
 {
     if (menu == nullptr || folder.isEmpty())
         return;
@@ -32,7 +43,9 @@ void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce
         return;
     const juce::File directory (folder);
 
-    for (const auto& file : sortedChildren (directory, juce::File::findFiles, "*." + extension))
+    auto files = directory.findChildFiles (juce::File::findFiles, false, "*." + extension);
+    sortNaturally (files);
+    for (const auto& file : files)
     {
         const int id = firstPresetItemId + nextIndex;
         ++nextIndex;
@@ -42,10 +55,15 @@ void PopupMenuPresets::addFilesToMenu (juce::PopupMenu* menu, std::map<int, juce
         presetFiles[id] = path;
     }
 
-    for (const auto& sub : sortedChildren (directory, juce::File::findDirectories, "*"))
+    if (depth >= VekFiles::maximumWalkDepth)
+        return;
+    auto folders = VekFiles::subFoldersToWalk (directory, walked);
+    sortNaturally (folders);
+    for (const auto& sub : folders)
     {
         juce::PopupMenu subMenu;
-        addFilesToMenu (&subMenu, presetFiles, sub.getFullPathName(), extension, currentPath, nextIndex, visits);
+        addFolder (&subMenu, presetFiles, sub.getFullPathName(), extension, currentPath, nextIndex, visits, depth + 1,
+                   walked);
         const bool onCurrentPath = currentPath.isNotEmpty()
                                    && currentPath.startsWith (juce::File::addTrailingSeparator (sub.getFullPathName()));
         menu->addSubMenu (sub.getFileName(), subMenu, true, nullptr, onCurrentPath);

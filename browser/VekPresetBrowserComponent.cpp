@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/VekConstants.h"
+#include "core/VekFiles.h"
 #include "panels/VekDrawables.h"
 
 namespace
@@ -132,10 +133,13 @@ VekPresetBrowserComponent::VekPresetBrowserComponent (juce::Component& parentCom
     presetList->reportFailure = [this] (const juce::String& message) { reportFailure (message); };
 
     fileOperations.move = [] (const juce::File& source, const juce::File& target) { return source.moveFileTo (target); };
-    fileOperations.copy = [] (const juce::File& source, const juce::File& target) { return source.copyFileTo (target); };
+    // A copy that does not fit leaves no file behind.
+    fileOperations.copy = [] (const juce::File& source, const juce::File& target) {
+        return VekFiles::copyFile (source, target, vek::maxPresetDocumentBytes).wasOk();
+    };
     fileOperations.writeDocument = [] (const juce::XmlElement& document, const juce::File& target) {
-        // Standard header, lines wrapped at 60, "\r\n" line ends.
-        return document.writeTo (target, juce::XmlElement::TextFormat());
+        // Standard header, lines wrapped at 60, "\r\n" line ends; whole or not at all.
+        return VekFiles::replaceWithText (target, document.toString()).wasOk();
     };
 
     // 13.
@@ -537,9 +541,10 @@ juce::Array<juce::File> VekPresetBrowserComponent::findPresetFiles() const
     const juce::File folder (root);
     if (root.isEmpty() || ! folder.isDirectory())
         return files;
-    // Symbolic links are followed, but a link back into a folder already visited is not,
-    // so a looping link cannot make the listing endless.
-    files = folder.findChildFiles (juce::File::findFiles, true, "*." + extension, juce::File::FollowSymlinks::noCycles);
+    // Symbolic links are followed, but not a link back into a folder already visited or above
+    // the root, and the walk stops at a fixed depth, so a looping link cannot make the listing
+    // endless.
+    files = VekFiles::findFiles (folder, "*." + extension, true);
     juce::File::NaturalFileComparator comparator (false);
     files.sort (comparator);
     return files;

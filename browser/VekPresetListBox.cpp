@@ -4,6 +4,7 @@
 
 #include "core/PresetCatalogue.h"
 #include "core/PresetDataSorter.h"
+#include "core/VekFiles.h"
 #include "panels/VekDrawables.h"
 #include "panels/VekLookAndFeelBase.h"
 
@@ -317,6 +318,10 @@ void VekPresetListBox::handleAsyncUpdate()
         return;
     allPresets = stagingAll;
     visiblePresets = stagingVisible;
+    storedFavoriteKeys.clear();
+    for (const auto& entry : allPresets)
+        if (entry.favourite)
+            storedFavoriteKeys[entry.index] = entry.getUniqueString();
     stagingAll.clear();
     stagingVisible.clear();
     stagingReady = false;
@@ -347,11 +352,9 @@ std::unique_ptr<juce::XmlElement> VekPresetListBox::parsePresetFile (const juce:
     if (size <= 0 || size > maxPresetFileBytes)
         return nullptr;
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return nullptr;
     juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxPresetFileBytes);
+    if (VekFiles::readData (file, data, maxPresetFileBytes).failed())
+        return nullptr;
 
     // Parsing from text (not from the file) keeps the parser from opening files that a
     // document's DTD names.
@@ -414,20 +417,46 @@ juce::File VekPresetListBox::getFavoritesFile() const
 juce::StringArray VekPresetListBox::readFavoriteLines() const
 {
     juce::StringArray lines;
-    const auto file = getFavoritesFile();
-    if (file.existsAsFile() && file.getSize() <= maxFavoritesFileBytes)
-        lines.addTokens (file.loadFileAsString(), "\r\n", "");
+    juce::String text;
+    if (VekFiles::readText (getFavoritesFile(), text, maxFavoritesFileBytes).wasOk())
+        lines.addTokens (text, "\r\n", "");
+    lines.removeEmptyStrings();
     return lines;
 }
 
 bool VekPresetListBox::saveRelativeFavoritePresetPaths()
 {
-    juce::StringArray keys;
+    // What changed since the file was last read or written here: a mark set or taken away,
+    // or a marked preset whose key moved (renamed, new bank or tag).
+    std::map<int, juce::String> current;
     for (const auto& entry : allPresets)
         if (entry.favourite)
-            keys.add (entry.getUniqueString());
+            current[entry.index] = entry.getUniqueString();
+    if (current == storedFavoriteKeys)
+        return true;
 
-    return getFavoritesFile().replaceWithText (keys.joinIntoString ("\r\n"), false, false, "\r\n");
+    // Another instance may have marked presets since: the file is read again under the lock
+    // and only these keys change.
+    const auto file = getFavoritesFile();
+    const VekFiles::ScopedUpdateLock lock;
+    if (! lock.isLocked())
+        return false;
+
+    auto lines = readFavoriteLines();
+    for (const auto& [index, key] : storedFavoriteKeys)
+    {
+        const auto now = current.find (index);
+        if (now == current.end() || now->second != key)
+            lines.removeString (key, true);
+    }
+    for (const auto& [index, key] : current)
+        if (! lines.contains (key, true))
+            lines.add (key);
+
+    if (VekFiles::replaceWithText (file, lines.joinIntoString ("\r\n")).failed())
+        return false;
+    storedFavoriteKeys = std::move (current);
+    return true;
 }
 
 void VekPresetListBox::getBanks (juce::StringArray& soundbanks, juce::StringArray& folders)

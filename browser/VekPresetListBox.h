@@ -1,11 +1,13 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "core/PresetData.h"
+#include "core/VekConstants.h"
 
 // The preset table of the browser and the owner of the preset catalogue: one PresetData
 // entry per preset file under the preset root, built on one worker thread, shown in a
@@ -67,7 +69,11 @@ public:
     // Builds a whole catalogue entry for the file at position index of a scan: path-derived
     // bank, folder and tag, then the document's meta attributes, then the favourite mark.
     PresetData makeEntry (int index, const juce::File& file, const juce::StringArray& favoriteLines) const;
-    // Rewrites the favourites file from allPresets; false when it could not be written.
+    // Stores in the favourites file what changed in allPresets' marks since the file was last
+    // read or written here: under the file's update lock it is read again, and only the keys
+    // of marks set, taken away or moved (a renamed or re-tagged preset) change, so marks that
+    // another instance stored stay. Written through the safe writer; false when the file could
+    // not be written (it is then as it was).
     bool saveRelativeFavoritePresetPaths();
     // The bank chips' keys and labels, sorted by label.
     void getBanks (juce::StringArray& soundbanks, juce::StringArray& folders);
@@ -82,7 +88,7 @@ public:
     bool isScanRunning() const;
 
     // Preset documents are a few kilobytes; anything far larger is not one of ours.
-    static constexpr juce::int64 maxPresetFileBytes = 4 * 1024 * 1024;
+    static constexpr juce::int64 maxPresetFileBytes = vek::maxPresetDocumentBytes;
     static constexpr juce::int64 maxFavoritesFileBytes = 4 * 1024 * 1024;
 
     juce::Array<PresetData> allPresets;
@@ -112,6 +118,9 @@ private:
     // Called by a job when it has built every entry: publishes them when the job still
     // belongs to the current scan.
     void publishScan (int generation, juce::Array<PresetData>&& all, juce::Array<PresetData>&& visible);
+
+    // The key under which each marked entry (by index) is in the favourites file.
+    std::map<int, juce::String> storedFavoriteKeys;
 
     juce::CriticalSection stagingLock;
     bool stagingReady = false;          // guarded by stagingLock

@@ -3,10 +3,12 @@
 #include <iostream>
 
 #include "browser/PopupMenuPresets.h"
+#include "browser/VekDialogComponent.h"
 #include "core/Params.h"
 #include "core/SysexHandler.h"
 #include "core/VekConstants.h"
 #include "core/VekCore.h"
+#include "core/VekFiles.h"
 #include "core/VekMicrotuning.h"
 #include "core/VekProperties.h"
 #include "editor/VekColourDialog.h"
@@ -30,14 +32,19 @@ VekPresetPopupMenu::VekPresetPopupMenu (VekCore& c, juce::Component& p) : core (
                                                           core.getDefaultPresetDirectory(),
                                                           vek::presetFileNameExtension);
     presetAccess->onFailure = [this] (const juce::String& message) { reportFailure (message); };
+    presetAccess->showMessage = [this] (const juce::String& message) { reportFailure (message); };
+    showMessage = [this] (const juce::String& message) {
+        // Drawn inside the editor, at the editor's scale; replaced by the next message.
+        const auto scale = core.getProperties() != nullptr ? core.getProperties()->getScale() : 1.0f;
+        failureNotice.reset();
+        failureNotice = VekDialogComponent::showNotice (parent, message, scale, 19.0f * scale);
+    };
 }
 
 void VekPresetPopupMenu::reportFailure (const juce::String& message)
 {
-    // The browser's default scale and font size.
-    constexpr float noticeScale = 0.75f;
-    failureNotice.reset();
-    failureNotice = VekDialogComponent::showNotice (parent, message, noticeScale, 19.0f * noticeScale);
+    if (showMessage)
+        showMessage (message);
 }
 
 VekPresetPopupMenu::~VekPresetPopupMenu() = default;
@@ -143,8 +150,11 @@ void VekPresetPopupMenu::optionsMenuCallback (int itemId)
     if (itemId >= firstPresetItem)
     {
         const auto found = presetFiles.find (itemId);
-        if (found != presetFiles.end())
-            core.loadPreset (found->second);
+        if (found == presetFiles.end())
+            return;
+        const auto loaded = core.loadPreset (found->second);
+        if (loaded.failed())
+            reportFailure (loaded.getErrorMessage());
     }
 }
 
@@ -157,10 +167,11 @@ void VekPresetPopupMenu::writeDefaultPreset()
 
     const auto document = core.getCurrentProgramStateInformationAsXml ({});
     const juce::File target (juce::File::addTrailingSeparator (folder) + "default." + vek::presetFileNameExtension);
-    // Replaces an existing default without asking.
-    if (! document.writeTo (target, juce::XmlElement::TextFormat()))
-        reportFailure ("The default preset could not be saved as\n" + target.getFullPathName()
-                       + "\nCheck that the folder can be written to.");
+    // Replaces an existing default without asking, whole or not at all.
+    const auto written = VekFiles::replaceWithText (target, document.toString());
+    if (written.failed())
+        reportFailure ("The default preset was not saved.\n" + target.getFullPathName() + "\n"
+                       + written.getErrorMessage());
 }
 
 void VekPresetPopupMenu::resetParameters()

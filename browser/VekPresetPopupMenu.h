@@ -22,6 +22,7 @@
 
 class VekCore;
 class VekColourDialog;
+class VekDialogComponent;
 class ParamHelper;
 
 class VekPresetPopupMenu : public IVekPresetPopupMenu
@@ -106,7 +107,7 @@ public:
     // the parent until the next one replaces it.
     std::unique_ptr<VekDialogComponent> failureNotice;
 
-    // Shows a failure message over the parent.
+    // Hands a failure message to showMessage.
     void reportFailure (const juce::String& message);
 
     // Opens a folder in the desktop's file manager ("Show Presets Folder..."); replaceable so
@@ -114,6 +115,10 @@ public:
     std::function<void (const juce::File& folder)> openFolder = [] (const juce::File& folder) {
         juce::Process::openDocument (folder.getFullPathName(), {});
     };
+
+    // Tells the user what failed (a preset that could not be loaded or saved, a default preset
+    // that could not be written): a notice inside the editor (failureNotice) unless replaced.
+    std::function<void (const juce::String& message)> showMessage;
 
 private:
     ParamHelper* engineSettings() const;

@@ -1,6 +1,7 @@
 #include "core/ChangePresetUtil.h"
 
 #include "core/VekConstants.h"
+#include "core/VekFiles.h"
 
 juce::Array<juce::File> ChangePresetUtil::getAllPresets (IVekProcessorInterface& processor, bool recursive)
 {
@@ -12,8 +13,8 @@ juce::Array<juce::File> ChangePresetUtil::getAllPresets (IVekProcessorInterface&
     if (! folder.isDirectory())
         return {};
 
-    auto files = folder.findChildFiles (juce::File::findFiles, recursive,
-                                        juce::String ("*.") + vek::presetFileNameExtension);
+    // A walk that cannot loop through links back up the tree and stops at a fixed depth.
+    auto files = VekFiles::findFiles (folder, juce::String ("*.") + vek::presetFileNameExtension, recursive);
     // juce::File::NaturalFileComparator would compare with case on Linux; the list is ordered
     // without case on every system, so "a2, a10, B1" stays in that order.
     struct NaturalPathOrder

@@ -11,7 +11,8 @@ struct ChangePresetUtil
 {
     // The preset files ("*.vekvornex") of the preset folder, with or without its sub-folders,
     // ordered by natural comparison of full paths without case (a2, a10, B1). Empty when the
-    // folder is missing.
+    // folder is missing. Links back into the walked tree are not followed and the walk stops
+    // at VekFiles::maximumWalkDepth levels.
     static juce::Array<juce::File> getAllPresets (IVekProcessorInterface& processor, bool recursive);
 
     // Loads preset number `number` (from 0) of the recursive list; numbers outside the list

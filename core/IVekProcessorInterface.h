@@ -11,8 +11,9 @@
 class IVekLoadPresetBrowser
 {
 public:
-    // Loads the preset file at path when it exists.
-    virtual void loadPreset (juce::String path) = 0;
+    // Loads the preset file at path. A failure (missing, larger than the preset size limit, not
+    // a preset document) changes nothing, and its message says so in words for the user.
+    virtual juce::Result loadPreset (juce::String path) = 0;
     // Writes the current state as the preset file at path. False when the file could not be
     // written; program name and path are then left as they were.
     virtual bool savePreset (juce::String path) = 0;

@@ -89,9 +89,12 @@ void PresetAccessUtility::presetLoad (juce::String startFolder)
                           });
 }
 
-void PresetAccessUtility::handleLoadChoice (const juce::File& chosen)
+juce::Result PresetAccessUtility::handleLoadChoice (const juce::File& chosen)
 {
     if (chosen.getFullPathName().isEmpty())
-        return;
-    processor->loadPreset (chosen.getFullPathName());
+        return juce::Result::ok();
+    const auto loaded = processor->loadPreset (chosen.getFullPathName());
+    if (loaded.failed() && showMessage)
+        showMessage (loaded.getErrorMessage());
+    return loaded;
 }

@@ -36,8 +36,12 @@ public:
     bool handleSaveChoice (const juce::File& chosen);
 
     // What the open dialog does with the chosen file: a local file is loaded; an empty file
-    // (cancelled) does nothing.
-    void handleLoadChoice (const juce::File& chosen);
+    // (cancelled) does nothing. A file that cannot be loaded (missing, over the preset size
+    // limit, no preset) changes nothing; its message goes to showMessage and is returned.
+    juce::Result handleLoadChoice (const juce::File& chosen);
+
+    // Tells the user what failed; nothing is shown while it is empty.
+    std::function<void (const juce::String& message)> showMessage;
 
     // The folder the save dialog starts in and the file it proposes.
     juce::File getProposedSaveFile();

@@ -1,6 +1,7 @@
 #include "core/PresetCatalogue.h"
 
 #include "core/VekConstants.h"
+#include "core/VekFiles.h"
 #include "core/VekXmlText.h"
 
 namespace PresetCatalogue
@@ -37,10 +38,12 @@ void loadXmlData (juce::XmlElement* element, PresetData& data)
 
 void loadXmlData (PresetData& data)
 {
-    const juce::File file (data.fullPath);
-    if (data.fullPath.isEmpty() || ! file.existsAsFile())
+    if (data.fullPath.isEmpty())
         return;
-    if (auto root = juce::XmlDocument::parse (VekXmlText::makeSafe (file.loadFileAsString())))
+    juce::String text;
+    if (VekFiles::readText (juce::File (data.fullPath), text, vek::maxPresetDocumentBytes).failed())
+        return;
+    if (auto root = juce::XmlDocument::parse (VekXmlText::makeSafe (text)))
         loadXmlData (root.get(), data);
 }
 } // namespace PresetCatalogue

@@ -16,6 +16,7 @@ namespace PresetCatalogue
 void loadXmlData (juce::XmlElement* element, PresetData& data);
 
 // Parses the file named by data.fullPath and applies loadXmlData to its root element;
-// nothing changes when the file is missing, a folder, or holds no document.
+// nothing changes when the file is missing, a folder, larger than vek::maxPresetDocumentBytes
+// or holds no document.
 void loadXmlData (PresetData& data);
 } // namespace PresetCatalogue

@@ -3,6 +3,8 @@
 #include "core/PresetCatalogue.h"
 
 #include <cmath>
+#include "core/VekConstants.h"
+#include "core/VekFiles.h"
 #include "core/VekXmlText.h"
 
 namespace
@@ -373,28 +375,35 @@ void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String
     readMpeSettings (state, *program);
 }
 
-void loadFromText (PresetDocumentState& state, const juce::String& text, const juce::String& path,
-                   const juce::String& name)
+juce::Result loadFromText (PresetDocumentState& state, const juce::String& text, const juce::String& path,
+                           const juce::String& name)
 {
     auto& params = state.getParams();
     if (params.midiMap.midiLearn.load())
-        return;
+        return juce::Result::fail ("Presets cannot be loaded while MIDI learn is on.");
+    if (text.getNumBytesAsUTF8() > (size_t) vek::maxPresetDocumentBytes)
+        return juce::Result::fail ("The preset is larger than " + VekFiles::describeSize (vek::maxPresetDocumentBytes)
+                                   + " and was not loaded.");
 
     juce::XmlDocument parser (VekXmlText::makeSafe (text));
     auto document = parser.getDocumentElement();
     params.programPath = path;
-    if (document != nullptr)
-        read (state, document.get(), name);
+    if (document == nullptr)
+        return juce::Result::fail ("The preset is not a preset document.");
+    read (state, document.get(), name);
+    return juce::Result::ok();
 }
 
-void loadFromFile (PresetDocumentState& state, const juce::String& path)
+juce::Result loadFromFile (PresetDocumentState& state, const juce::String& path)
 {
     if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
-        return;
+        return juce::Result::fail ("No preset file was given.");
     const juce::File file (path);
-    if (! file.existsAsFile())
-        return;
-    loadFromText (state, file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
+    juce::String text;
+    const auto readResult = VekFiles::readText (file, text, vek::maxPresetDocumentBytes);
+    if (readResult.failed())
+        return juce::Result::fail ("The preset " + readResult.getErrorMessage());
+    return loadFromText (state, text, file.getFullPathName(), file.getFileNameWithoutExtension());
 }
 
 juce::String toFileText (const juce::XmlElement& document)
@@ -420,7 +429,8 @@ bool saveToFile (PresetDocumentState& state, const juce::String& path)
     params.programPath = file.getFullPathName();
     const auto document = write (state, params.programName.get());
 
-    if (file.getParentDirectory().createDirectory() && file.replaceWithText (toFileText (document), false, false, "\r\n"))
+    // Through the safe writer: on a full disk or in a read-only folder the old file stays whole.
+    if (VekFiles::replaceWithText (file, toFileText (document)).wasOk())
         return true;
 
     params.programName = previousName;

@@ -112,18 +112,22 @@ juce::XmlElement write (PresetDocumentState& state, const juce::String& name);
 void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String& name);
 
 // Parses text, sets the program path and restores from the document with name. Refused
-// (nothing changes, not even the path) while MIDI learn is on.
-void loadFromText (PresetDocumentState& state, const juce::String& text, const juce::String& path,
-                   const juce::String& name);
+// (nothing changes, not even the path) while MIDI learn is on and for text larger than
+// vek::maxPresetDocumentBytes; text that is no XML document only sets the path. The result
+// says why nothing was loaded.
+juce::Result loadFromText (PresetDocumentState& state, const juce::String& text, const juce::String& path,
+                           const juce::String& name);
 
-// Loads the preset file at path (an absolute path to an existing file, not a folder);
-// anything else changes nothing. The program name becomes the file's name.
-void loadFromFile (PresetDocumentState& state, const juce::String& path);
+// Loads the preset file at path (an absolute path to an existing file of at most
+// vek::maxPresetDocumentBytes, not a folder); anything else changes nothing and the result
+// says why, in words for the user. The program name becomes the file's name.
+juce::Result loadFromFile (PresetDocumentState& state, const juce::String& path);
 
 // The document as preset-file text: XML declaration, 60-column wrapping, CR LF line ends.
 juce::String toFileText (const juce::XmlElement& document);
 
-// Writes the current state as the preset file at path, named after the file. The program
-// name and path change only when the file was written; false otherwise.
+// Writes the current state as the preset file at path, named after the file, through the safe
+// writer (an existing file is replaced whole or not at all). The program name and path change
+// only when the file was written; false otherwise.
 bool saveToFile (PresetDocumentState& state, const juce::String& path);
 } // namespace PresetDocument

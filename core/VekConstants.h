@@ -24,6 +24,11 @@ inline constexpr const char* browserScaleProperty = "BrowserScale";
 // Preset files end in "." plus this extension.
 inline constexpr const char* presetFileNameExtension = "vekvornex";
 
+// The largest preset document any reader takes (preset files, the browser's catalogue scan, the
+// state a host restores). Ours are a few kilobytes; anything this large is not one of them,
+// and reading it would stall the editor and every later state save.
+inline constexpr int maxPresetDocumentBytes = 4 * 1024 * 1024;
+
 // IDs of the 85 host parameters, in host order.
 inline constexpr const char* paramVolume = "Volume";
 inline constexpr const char* paramDcoEnvMode = "DcoEnvMode";

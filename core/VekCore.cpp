@@ -7,6 +7,7 @@
 #include "core/VekConstants.h"
 #include "core/SysexHandler.h"
 #include "core/VekDirectMidiOutput.h"
+#include "core/VekFiles.h"
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekMpeProcessor.h"
 #include "core/VekProperties.h"
@@ -129,18 +130,24 @@ VekDirectMidiOutput* VekCore::midiOutput() noexcept
 void VekCore::loadStartupPreset()
 {
     const juce::String dirPath = getDefaultPresetDirectory();
-    if (dirPath.isEmpty())
+    if (dirPath.isEmpty() || ! juce::File::isAbsolutePath (dirPath))
         return;
 
-    const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (dirPath));
-    const auto found = dir.findChildFiles (juce::File::findFiles, true,
-                                           juce::String ("default.") + vek::presetFileNameExtension);
-    if (found.isEmpty())
+    // The first "default" preset of the folder tree, each folder's files before its sub-folders.
+    // The walk never follows a link back up the tree and stops at a fixed depth, so a looping
+    // preset folder cannot stall the plug-in's construction.
+    juce::File found;
+    VekFiles::walkFiles (juce::File (dirPath), juce::String ("default.") + vek::presetFileNameExtension, true,
+                         [&found] (const juce::File& file) {
+                             found = file;
+                             return false;
+                         });
+    if (found == juce::File())
         return;
 
-    const juce::File file = found.getFirst();
-    if (file.existsAsFile())
-        loadPresetByString (file.loadFileAsString(), file.getFullPathName(), file.getFileNameWithoutExtension());
+    juce::String text;
+    if (VekFiles::readText (found, text, vek::maxPresetDocumentBytes).wasOk())
+        loadPresetByString (text, found.getFullPathName(), found.getFileNameWithoutExtension());
 }
 
 //==============================================================================

@@ -62,7 +62,7 @@ public:
 
     //==============================================================================
     // IVekProcessorInterface.
-    void loadPreset (juce::String path) override;
+    juce::Result loadPreset (juce::String path) override;
     bool savePreset (juce::String path) override;
     juce::String getProgramFullPath() override;
     juce::String getProgramNameInternal() override;

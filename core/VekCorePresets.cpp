@@ -10,6 +10,7 @@
 
 #include "core/Params.h"
 #include "core/PresetDocument.h"
+#include "core/VekConstants.h"
 #include "engine/SynthEngine.h"
 #include "engine/effects/VekFadeOutAndIn.h"
 #include "engine/voice/VoiceManager.h"
@@ -137,7 +138,9 @@ std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBy
     if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
         return {};
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length <= 0)
+    // A state larger than any preset document is not one of ours (and would make every later
+    // state save as large): it is refused like a damaged one.
+    if (length <= 0 || length > vek::maxPresetDocumentBytes)
         return {};
     return juce::parseXML (VekXmlText::makeSafe (VekUtf8::fromBytes (static_cast<const char*> (data) + 8,
                                                                      (size_t) juce::jmin (sizeInBytes - 8, length))));
@@ -162,10 +165,10 @@ void VekCore::loadPresetByString (const juce::String& text, juce::String path, j
     PresetDocument::loadFromText (state, text, path, name);
 }
 
-void VekCore::loadPreset (juce::String path)
+juce::Result VekCore::loadPreset (juce::String path)
 {
     VekCorePresetState state (*this);
-    PresetDocument::loadFromFile (state, path);
+    return PresetDocument::loadFromFile (state, path);
 }
 
 bool VekCore::savePreset (juce::String path)

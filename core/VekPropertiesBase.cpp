@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include "core/VekConstants.h"
+#include "core/VekFiles.h"
 #include "core/VekUtf8.h"
 #include "core/VekXmlText.h"
 
@@ -11,6 +13,10 @@ namespace
 // user who opens the settings file sees where to put one.
 const char* const presetsDirectoryHint = "enter presets directory path here (needs write permissions)!";
 const char* const presetsDirectoryDefault = "enter presets directory path here!";
+
+// Lies in the preset folder from before the first factory file is written until after the
+// last one: a start that finds it knows the unpacking was cut short and completes it.
+const char* const factoryBankMarkerName = ".factory-bank-unpacking";
 
 // JUCE reads the settings file as it stands, and two kinds of damage make its XML parser
 // misbehave: bytes that are not UTF-8 (it parses the file's bytes directly and reads past their
@@ -29,7 +35,7 @@ void repairSettingsFile (const juce::File& file)
     const auto text = file.loadFileAsString();
     const auto safe = VekXmlText::makeSafe (text);
     if (! validUtf8 || safe != text)
-        file.replaceWithText (safe, false, false, nullptr);
+        VekFiles::replaceWithText (file, safe);
 }
 
 // JUCE's settings writer parses every value as XML (a value that is XML is stored as an
@@ -44,7 +50,7 @@ bool sameBytes (const juce::String& a, const juce::String& b)
     return std::strcmp (a.toRawUTF8(), b.toRawUTF8()) == 0;
 }
 
-void makeStoredValuesSafe (juce::PropertiesFile& settings)
+bool makeStoredValuesSafe (juce::PropertiesFile& settings)
 {
     auto& all = settings.getAllProperties();
     const auto keys = all.getAllKeys();
@@ -59,13 +65,51 @@ void makeStoredValuesSafe (juce::PropertiesFile& settings)
         changed = changed || ! sameBytes (safeKeys[i], keys[i]) || ! sameBytes (safeValues[i], values[i]);
     }
     if (! changed)
-        return;
+        return false;
 
     all.clear();
     for (int i = 0; i < safeKeys.size(); ++i)
         if (safeKeys[i].isNotEmpty())
             all.set (safeKeys[i], safeValues[i]);
-    settings.setNeedsToBeSaved (true);
+    return true;
+}
+
+// The settings file's text as JUCE's settings writer lays it out (a value that is XML is
+// stored as an element), so the file stays what JUCE and earlier versions read.
+juce::String settingsFileText (const juce::StringPairArray& all)
+{
+    juce::XmlElement document ("PROPERTIES");
+    const auto& keys = all.getAllKeys();
+    const auto& values = all.getAllValues();
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", keys[i]);
+        if (auto element = juce::parseXML (values[i]))
+            entry->addChildElement (element.release());
+        else
+            entry->setAttribute ("val", values[i]);
+    }
+    return document.toString();
+}
+
+juce::PropertiesFile::Options readOnlyOptions (juce::PropertiesFile::Options options)
+{
+    // JUCE's own save would write the whole file from this instance's copy (wiping what other
+    // instances wrote since) and through a writer that can truncate it; the store writes
+    // every change itself, key by key.
+    options.doNotSave = true;
+    options.millisecondsBeforeSaving = -1;
+    return options;
+}
+
+// The settings file as it is on disk now, repaired as at opening.
+std::unique_ptr<juce::PropertiesFile> readSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options)
+{
+    repairSettingsFile (file);
+    auto settings = std::make_unique<juce::PropertiesFile> (file, readOnlyOptions (options));
+    makeStoredValuesSafe (*settings);
+    return settings;
 }
 
 bool startsLikeAbsolutePath (const juce::String& text)
@@ -94,10 +138,15 @@ VekPropertiesBase::VekPropertiesBase (const juce::String& appName,
     options.millisecondsBeforeSaving = 3000;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
-    applicationProperties.setStorageParameters (options);
-    repairSettingsFile (options.getDefaultFile());
-    if (auto* settings = applicationProperties.getUserSettings())
-        makeStoredValuesSafe (*settings);
+    settingsFile = options.getDefaultFile();
+    {
+        // A damaged file is repaired once, under the lock other instances take to write.
+        const VekFiles::ScopedUpdateLock lock;
+        repairSettingsFile (settingsFile);
+        userSettings = std::make_unique<juce::PropertiesFile> (settingsFile, readOnlyOptions (options));
+        if (makeStoredValuesSafe (*userSettings) && lock.isLocked())
+            VekFiles::replaceWithText (settingsFile, settingsFileText (userSettings->getAllProperties()));
+    }
 
     // A relative or empty folder text would be resolved against whatever the host's working
     // folder is; only absolute and home-relative paths are ever used.
@@ -106,7 +155,8 @@ VekPropertiesBase::VekPropertiesBase (const juce::String& appName,
         setProperty (specialPresetsDirectoryKey, presetsDirectoryHint);
 
     // Unpack the factory bank only into a preset folder that has no sub-folder at all: a
-    // user's own folder layout is never touched. Plain files at the top do not count.
+    // user's own folder layout is never touched. Plain files at the top do not count. A
+    // folder that holds the marker of an unpacking cut short gets the rest of the bank.
     const juce::File presetFolder (VekPropertiesBase::getDefaultPresetDirectory());
     bool hasSubFolder = false;
     if (presetFolder.isDirectory())
@@ -120,19 +170,20 @@ VekPropertiesBase::VekPropertiesBase (const juce::String& appName,
             break;
         }
     }
-    needsFactoryPresets = ! hasSubFolder;
+    needsFactoryPresets = ! hasSubFolder || presetFolder.getChildFile (factoryBankMarkerName).existsAsFile();
     VekPropertiesBase::createFactoryPresets();
 }
 
-VekPropertiesBase::~VekPropertiesBase()
-{
-    // Writes pending changes of the user settings before the rest goes.
-    applicationProperties.closeFiles();
-}
+VekPropertiesBase::~VekPropertiesBase() = default;
 
 juce::PropertiesFile* VekPropertiesBase::getUserSettings()
 {
-    return applicationProperties.getUserSettings();
+    return userSettings.get();
+}
+
+juce::String VekPropertiesBase::getFactoryBankMarkerName()
+{
+    return factoryBankMarkerName;
 }
 
 juce::String VekPropertiesBase::userPresetDirectory()
@@ -142,8 +193,9 @@ juce::String VekPropertiesBase::userPresetDirectory()
         return {};
 
     // juce::File expands a leading "~" to the home folder.
+    // Only a folder: a file of that name is treated as a missing folder.
     const juce::File folder (text);
-    if (folder.getFullPathName().isNotEmpty() && folder.exists() && folder.hasWriteAccess())
+    if (folder.getFullPathName().isNotEmpty() && folder.isDirectory() && folder.hasWriteAccess())
         return juce::File::addTrailingSeparator (folder.getFullPathName());
     return {};
 }
@@ -168,27 +220,33 @@ juce::String VekPropertiesBase::getDefaultPresetDirectory()
         return user;
 
     // 3. Beside the settings file, created on demand.
-    const auto settingsFolder = applicationProperties.getUserSettings()->getFile().getParentDirectory();
+    const auto settingsFolder = settingsFile.getParentDirectory();
     const auto besideSettings = addPresetSubFolder (juce::File::addTrailingSeparator (settingsFolder.getFullPathName())
                                                     + juce::File::addTrailingSeparator (applicationName));
     juce::File (besideSettings).createDirectory();
     return besideSettings;
 }
 
-void VekPropertiesBase::createFactoryPresets()
+bool VekPropertiesBase::createFactoryPresets()
 {
     if (factoryBankData == nullptr)
-        return;
+        return true;
 
     const juce::File presetFolder (getDefaultPresetDirectory());
     if (! needsFactoryPresets)
-        return;
+        return true;
 
     const auto text = juce::String::createStringFromData (factoryBankData, juce::jmax (0, factoryBankSize));
     juce::XmlDocument document (VekXmlText::makeSafe (text));
     const auto bank = document.getDocumentElement();
     if (bank == nullptr || ! bank->getTagName().equalsIgnoreCase ("programs"))
-        return;
+        return true;
+
+    // The marker first: a start killed or failing half-way leaves it behind, and the next start
+    // completes the bank. Without it nothing is unpacked, since that could not be completed.
+    const auto marker = presetFolder.getChildFile (factoryBankMarkerName);
+    if (! marker.existsAsFile() && VekFiles::replaceWithText (marker, "unpacking\n").failed())
+        return false;
 
     const auto folderPath = juce::File::addTrailingSeparator (presetFolder.getFullPathName());
     for (auto* preset : bank->getChildIterator())
@@ -198,24 +256,34 @@ void VekPropertiesBase::createFactoryPresets()
 
         // A bank entry may only write below the preset folder ("../" or an absolute path
         // would escape it).
-        if (! target.isAChildOf (presetFolder))
+        if (! target.isAChildOf (presetFolder) || target.exists())
             continue;
 
-        target.getParentDirectory().createDirectory();
-        if (! target.exists())
-            preset->writeTo (target);
+        // Never over a file that exists, not even one made while this one was written.
+        const auto presetText = preset->toString();
+        const auto bytes = presetText.toUTF8();
+        const auto written = VekFiles::createWithData (target, bytes.getAddress(), bytes.sizeInBytes() - 1);
+        if (written.failed() && ! target.exists())
+            return false;
     }
+
+    return marker.deleteFile();
 }
 
-void VekPropertiesBase::exportFactoryPresets()
+bool VekPropertiesBase::exportFactoryPresets()
 {
     const juce::File presetFolder (getDefaultPresetDirectory());
-    const auto files = presetFolder.findChildFiles (juce::File::findFiles, true, "*." + presetExtension);
+    auto files = VekFiles::findFiles (presetFolder, "*." + presetExtension, true);
+    juce::File::NaturalFileComparator comparator (false);
+    files.sort (comparator);
 
     juce::XmlElement bank ("programs");
     for (const auto& file : files)
     {
-        auto preset = juce::XmlDocument::parse (VekXmlText::makeSafe (file.loadFileAsString()));
+        juce::String text;
+        if (VekFiles::readText (file, text, vek::maxPresetDocumentBytes).failed())
+            continue;
+        auto preset = juce::XmlDocument::parse (VekXmlText::makeSafe (text));
         if (preset == nullptr)
             continue;
 
@@ -233,35 +301,61 @@ void VekPropertiesBase::exportFactoryPresets()
     }
 
     const auto bankFile = exportFolder.getChildFile ("factory_" + applicationName + "." + presetExtension + "All");
-    bankFile.replaceWithText (bank.toString(), false, false, "\r\n");
+    return VekFiles::replaceWithText (bankFile, bank.toString()).wasOk();
 }
 
-void VekPropertiesBase::setProperty (juce::String key, juce::String value)
+bool VekPropertiesBase::updateSettingsFile (const juce::String& key, const juce::String* value)
 {
-    auto* settings = applicationProperties.getUserSettings();
-    settings->setValue (key, VekXmlText::makeSafe (value));
-    settings->saveIfNeeded();
+    // Another instance may have changed other keys since this one read the file: the file is
+    // read again under the lock and only this key changes.
+    const VekFiles::ScopedUpdateLock lock;
+    if (! lock.isLocked())
+        return false;
+
+    const auto onDisk = readSettingsFile (settingsFile, options);
+    auto& all = onDisk->getAllProperties();
+    const bool present = all.containsKey (key);
+    if (value != nullptr ? (present && sameBytes (all[key], *value)) : ! present)
+        return settingsFile.existsAsFile();
+    if (value != nullptr)
+        all.set (key, *value);
+    else
+        all.remove (juce::StringRef (key));
+    return VekFiles::replaceWithText (settingsFile, settingsFileText (all)).wasOk();
+}
+
+bool VekPropertiesBase::setProperty (juce::String key, juce::String value)
+{
+    // This instance goes on with the value even when the file could not be written.
+    const auto safe = VekXmlText::makeSafe (value);
+    userSettings->getAllProperties().set (key, safe);
+    return updateSettingsFile (key, &safe);
+}
+
+bool VekPropertiesBase::removeProperty (juce::String key)
+{
+    userSettings->getAllProperties().remove (juce::StringRef (key));
+    return updateSettingsFile (key, nullptr);
 }
 
 juce::String VekPropertiesBase::getProperty (juce::String key, juce::String defaultValue)
 {
-    return applicationProperties.getUserSettings()->getValue (key, defaultValue);
+    return userSettings->getValue (key, defaultValue);
 }
 
-void VekPropertiesBase::setScale (float scale)
+bool VekPropertiesBase::setScale (float scale)
 {
     // A NaN would pass both limits unchanged; the default scale stands in for it.
     if (std::isnan (scale))
         scale = defaultScale;
     scale = juce::jmax (0.1f, juce::jmin (6.0f, scale));
-    auto* settings = applicationProperties.getUserSettings();
-    settings->setValue (scaleKey, static_cast<double> (scale));
-    settings->saveIfNeeded();
+    // Stored as JUCE stores a double.
+    return setProperty (scaleKey, juce::var (static_cast<double> (scale)).toString());
 }
 
 float VekPropertiesBase::getScale()
 {
-    return static_cast<float> (applicationProperties.getUserSettings()->getDoubleValue (scaleKey, defaultScale));
+    return static_cast<float> (userSettings->getDoubleValue (scaleKey, defaultScale));
 }
 
 juce::String VekPropertiesBase::addPresetSubFolder (juce::String path)

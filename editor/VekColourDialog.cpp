@@ -1,5 +1,7 @@
 #include "editor/VekColourDialog.h"
 
+#include "browser/VekDialogComponent.h"
+#include "core/VekFiles.h"
 #include "core/VekPropertiesBase.h"
 #include "panels/VekLookAndFeelBase.h"
 #include "panels/controls/VekTextButtonComponent.h"
@@ -122,6 +124,13 @@ VekColourDialog::VekColourDialog (VekPropertiesBase& settingsStore, juce::Compon
       parent (parentComponent),
       colourChanged (receiver)
 {
+    showMessage = [this] (const juce::String& text) {
+        // Drawn inside the editor, at the editor's scale; replaced by the next message.
+        const auto scale = settings.getScale();
+        messageDialog.reset();
+        messageDialog = std::make_unique<VekDialogComponent> (parent, text, scale, juce::StringArray { "OK" }, 19.0f * scale);
+    };
+
     for (auto* name : slotNames)
         colourNames.add (name);
 
@@ -245,7 +254,8 @@ void VekColourDialog::closeAndStore()
     if (getParentComponent() == &parent)
         parent.removeChildComponent (this);
     setVisible (false);
-    settings.setProperty (colourKey, getActualColoursAsString());
+    if (! settings.setProperty (colourKey, getActualColoursAsString()) && showMessage)
+        showMessage ("The colour theme could not be stored in the settings file; it holds until the plug-in closes.");
 }
 
 void VekColourDialog::selectPalette (const juce::Array<juce::Colour>& palette)
@@ -254,16 +264,21 @@ void VekColourDialog::selectPalette (const juce::Array<juce::Colour>& palette)
     setActualColourAsText();
 }
 
-void VekColourDialog::loadThemeFile (const juce::File& file)
+juce::Result VekColourDialog::loadThemeFile (const juce::File& file)
 {
-    textToActualColours (file.existsAsFile() ? file.loadFileAsString() : juce::String());
+    juce::String text;
+    const auto result = VekFiles::readText (file, text, maximumThemeFileBytes);
+    if (result.failed())
+        return juce::Result::fail ("The colour theme " + result.getErrorMessage());
+    textToActualColours (text);
     setActualColourAsText();
     applyToFrontPanel();
+    return juce::Result::ok();
 }
 
-void VekColourDialog::saveThemeFile (const juce::File& file) const
+juce::Result VekColourDialog::saveThemeFile (const juce::File& file) const
 {
-    file.replaceWithText (getActualColoursAsString());
+    return VekFiles::replaceWithText (file, getActualColoursAsString());
 }
 
 void VekColourDialog::launchSaveDialog()
@@ -275,8 +290,11 @@ void VekColourDialog::launchSaveDialog()
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [safeThis] (const juce::FileChooser& chooser) {
                                   const auto file = chooser.getResult();
-                                  if (safeThis != nullptr && file.getFullPathName().isNotEmpty())
-                                      safeThis->saveThemeFile (file);
+                                  if (safeThis == nullptr || file.getFullPathName().isEmpty())
+                                      return;
+                                  const auto saved = safeThis->saveThemeFile (file);
+                                  if (saved.failed() && safeThis->showMessage)
+                                      safeThis->showMessage (saved.getErrorMessage());
                               });
 }
 
@@ -289,8 +307,11 @@ void VekColourDialog::launchLoadDialog()
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [safeThis] (const juce::FileChooser& chooser) {
                                   const auto file = chooser.getResult();
-                                  if (safeThis != nullptr && file.getFullPathName().isNotEmpty())
-                                      safeThis->loadThemeFile (file);
+                                  if (safeThis == nullptr || file.getFullPathName().isEmpty())
+                                      return;
+                                  const auto loaded = safeThis->loadThemeFile (file);
+                                  if (loaded.failed() && safeThis->showMessage)
+                                      safeThis->showMessage (loaded.getErrorMessage());
                               });
 }
 

@@ -3,6 +3,7 @@
 
 #include "editor/IColourChanged.h"
 
+class VekDialogComponent;
 class VekPropertiesBase;
 class VekTextButtonComponent;
 
@@ -58,12 +59,24 @@ public:
     void closeAndStore();
     // The palette buttons' action.
     void selectPalette (const juce::Array<juce::Colour>& palette);
-    // What "LOAD" does with the chosen file (an unreadable file reads as empty text).
-    void loadThemeFile (const juce::File& file);
-    // What "SAVE" does with the chosen file: writes the written form, no extension added.
-    void saveThemeFile (const juce::File& file) const;
+    // What "LOAD" does with the chosen file. A file that cannot be read or is larger than
+    // maximumThemeFileBytes changes nothing and the result says why; other text reads as the
+    // theme text rules say.
+    juce::Result loadThemeFile (const juce::File& file);
+    // What "SAVE" does with the chosen file: writes the written form, no extension added,
+    // through the safe writer (an existing file is replaced whole or not at all).
+    juce::Result saveThemeFile (const juce::File& file) const;
+
+    // Theme files are a few hundred bytes; anything far larger is not one.
+    static constexpr juce::int64 maximumThemeFileBytes = 64 * 1024;
 
     juce::String colourKey { "Colors" };
+
+    // Tells the user what failed after a file dialog: a message box inside the editor unless
+    // replaced.
+    std::function<void (const juce::String&)> showMessage;
+    // The message box on show, if any.
+    std::unique_ptr<VekDialogComponent> messageDialog;
 
 private:
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;

@@ -172,6 +172,6 @@ void VekComponent::storeKeyboardVisible (bool visible)
 {
     if (properties == nullptr || properties->getUserSettings() == nullptr)
         return;
-    properties->getUserSettings()->setValue (vek::keyboardVisibleProperty, visible);
-    properties->getUserSettings()->saveIfNeeded();
+    // Stored as JUCE stores a bool.
+    properties->setProperty (vek::keyboardVisibleProperty, visible ? "1" : "0");
 }

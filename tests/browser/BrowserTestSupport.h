@@ -27,15 +27,15 @@ struct FakeLoader final : IVekProcessorInterface
     juce::StringArray loaded;
     juce::StringArray saved;
 
-    void loadPreset (juce::String path) override
+    juce::Result loadPreset (juce::String path) override
     {
         loaded.add (path);
         const juce::File file (path);
-        if (path.isNotEmpty() && file.existsAsFile())
-        {
-            programPath = path;
-            programName = file.getFileNameWithoutExtension();
-        }
+        if (path.isEmpty() || ! file.existsAsFile())
+            return juce::Result::fail ("missing");
+        programPath = path;
+        programName = file.getFileNameWithoutExtension();
+        return juce::Result::ok();
     }
     bool savePreset (juce::String path) override
     {

@@ -164,3 +164,25 @@ TEST_F (PopupMenuPresetsTest, EmptyOrMissingFolderAddsNothing)
     EXPECT_EQ (menu.getNumItems(), 0);
     EXPECT_TRUE (presetFiles.empty());
 }
+
+TEST_F (PopupMenuPresetsTest, LinksBackUpTheTreeAreLeftOut)
+{
+    touch ("Bank/Tag/a.vekvornex");
+    const auto shared = root.getSiblingFile (root.getFileName() + "-shared");
+    ASSERT_TRUE (shared.getChildFile ("s.vekvornex").create());
+    // Links to the root and its parent, a Wine-like drive link to "/", and one outside folder
+    // linked twice: before, each made the tree run on to the visit limit.
+    ASSERT_TRUE (root.createSymbolicLink (root.getChildFile ("Bank/loop"), true));
+    ASSERT_TRUE (root.getParentDirectory().createSymbolicLink (root.getChildFile ("Bank/Tag/up"), true));
+    ASSERT_TRUE (root.getChildFile ("wine/dosdevices").createDirectory());
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (root.getChildFile ("wine/dosdevices/z:"), true));
+    ASSERT_TRUE (shared.createSymbolicLink (root.getChildFile ("One"), true));
+    ASSERT_TRUE (shared.createSymbolicLink (root.getChildFile ("Two"), true));
+
+    std::vector<juce::String> texts;
+    for (const auto& e : build ({}))
+        texts.push_back (e.text);
+    EXPECT_EQ (texts, (std::vector<juce::String> { "Bank", "Tag", "a", "One", "s", "wine", "dosdevices" }));
+    EXPECT_EQ (visits, 6); // root, Bank, Tag, One, wine, dosdevices
+    shared.deleteRecursively();
+}

@@ -41,18 +41,15 @@ protected:
     void TearDown() override
     {
         forgetKeys();
-        settings().getUserSettings()->removeValue (settings().specialPresetsDirectoryKey);
-        settings().getUserSettings()->saveIfNeeded();
+        settings().removeProperty (settings().specialPresetsDirectoryKey);
         core.reset();
         presetFolder.deleteRecursively();
     }
 
     void forgetKeys()
     {
-        auto* user = settings().getUserSettings();
         for (auto* key : { "tuningDirectory", "sysexDirectory", "PreviousSampleSavePathKey" })
-            user->removeValue (key);
-        user->saveIfNeeded();
+            settings().removeProperty (key);
     }
 
     VekPropertiesBase& settings() { return *core->getProperties(); }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "BrowserTestSupport.h"
 #include "browser/VekPresetListBox.h"
 #include "panels/PanelTestSupport.h"
+#include "support/FileSizeLimit.h"
 
 using namespace browsertest;
 
@@ -227,8 +229,9 @@ TEST_F (ScannedTree, StarClickWritesTheFavouritesFileAndTheNextScanReadsIt)
     list.cellClicked (4, 1, mouseEvent());
     EXPECT_EQ (favourites.loadFileAsString(), "Factory Bass Lead");
 
-    // Case is ignored, CR LF and a trailing line end read like LF, unknown lines are dropped
-    // at the next write.
+    // Case is ignored and CR LF and a trailing line end read like LF. Lines this list does not
+    // know (another instance's marks, presets elsewhere) stay at the next write; only the
+    // changed mark is touched.
     favourites.replaceWithText ("factory bass lead\r\nnobody here\r\nFACTORY  SOLO\r\n");
     ASSERT_TRUE (scanAll (list, tree.root));
     juce::StringArray marked;
@@ -236,8 +239,76 @@ TEST_F (ScannedTree, StarClickWritesTheFavouritesFileAndTheNextScanReadsIt)
         if (entry.favourite)
             marked.add (entry.name);
     EXPECT_EQ (marked, juce::StringArray ({ "Lead", "Solo" }));
-    list.saveRelativeFavoritePresetPaths();
-    EXPECT_EQ (favourites.loadFileAsString(), "Factory Bass Lead\r\nFactory  Solo");
+    EXPECT_TRUE (list.saveRelativeFavoritePresetPaths());
+    EXPECT_EQ (favourites.loadFileAsString(), "factory bass lead\r\nnobody here\r\nFACTORY  SOLO\r\n");
+    list.cellClicked (5, 1, mouseEvent()); // Solo off
+    EXPECT_EQ (favourites.loadFileAsString(), "factory bass lead\r\nnobody here");
+}
+
+TEST (VekPresetListBoxFavourites, TwoListsOnOneFolderKeepEachOthersMarks)
+{
+    // Two plug-in instances with their browsers open on the same preset folder, both scanned
+    // before either marks anything.
+    PresetTree tree;
+    tree.add ("Bank/Tag/One.vekvornex");
+    tree.add ("Bank/Tag/Two.vekvornex");
+    tree.add ("Bank/Tag/Three.vekvornex");
+    VekPresetListBox first (tree.root.getFullPathName(), 1.0f);
+    VekPresetListBox second (tree.root.getFullPathName(), 1.0f);
+    ASSERT_TRUE (scanAll (first, tree.root));
+    ASSERT_TRUE (scanAll (second, tree.root));
+    const auto favourites = tree.root.getChildFile ("favorite.txt");
+
+    first.cellClicked (0, 1, mouseEvent());  // One
+    second.cellClicked (2, 1, mouseEvent()); // Two
+    second.cellClicked (1, 1, mouseEvent()); // Three
+    first.cellClicked (0, 1, mouseEvent());  // One off again
+    EXPECT_EQ (favourites.loadFileAsString(), "Bank Tag Two\r\nBank Tag Three");
+
+    // A renamed preset moves its own mark only.
+    auto& renamed = second.allPresets.getReference (2);
+    ASSERT_EQ (renamed.name, "Two");
+    renamed.name = "Deux";
+    EXPECT_TRUE (second.saveRelativeFavoritePresetPaths());
+    EXPECT_EQ (favourites.loadFileAsString(), "Bank Tag Three\r\nBank Tag Deux");
+}
+
+// The second process of TwoProcessesKeepEachOthersMarks (started by it, never on its own).
+TEST (VekPresetListBoxSecondProcess, DISABLED_MarksItsPreset)
+{
+    const auto root = juce::SystemStats::getEnvironmentVariable ("VEK_FAVOURITES_ROOT", {});
+    const auto name = juce::SystemStats::getEnvironmentVariable ("VEK_FAVOURITE_NAME", {});
+    ASSERT_TRUE (root.isNotEmpty() && name.isNotEmpty());
+    VekPresetListBox list (root, 1.0f);
+    ASSERT_TRUE (scanAll (list, juce::File (root)));
+    for (int row = 0; row < list.visiblePresets.size(); ++row)
+        if (list.visiblePresets[row].name == name)
+            list.cellClicked (row, 1, mouseEvent());
+}
+
+TEST (VekPresetListBoxFavourites, TwoProcessesKeepEachOthersMarks)
+{
+    PresetTree tree;
+    tree.add ("Bank/Tag/One.vekvornex");
+    tree.add ("Bank/Tag/Two.vekvornex");
+    VekPresetListBox list (tree.root.getFullPathName(), 1.0f);
+    ASSERT_TRUE (scanAll (list, tree.root));
+
+    // Another instance, in a process of its own, marks "Two" after this list read the file.
+    setenv ("VEK_FAVOURITES_ROOT", tree.root.getFullPathName().toRawUTF8(), 1);
+    setenv ("VEK_FAVOURITE_NAME", "Two", 1);
+    juce::ChildProcess other;
+    const bool started = other.start (juce::StringArray {
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--gtest_also_run_disabled_tests", "--gtest_filter=VekPresetListBoxSecondProcess.DISABLED_MarksItsPreset" });
+    unsetenv ("VEK_FAVOURITES_ROOT");
+    unsetenv ("VEK_FAVOURITE_NAME");
+    ASSERT_TRUE (started);
+    const auto output = other.readAllProcessOutput();
+    ASSERT_EQ (other.getExitCode(), 0u) << output;
+
+    list.cellClicked (0, 1, mouseEvent()); // One
+    EXPECT_EQ (tree.root.getChildFile ("favorite.txt").loadFileAsString(), "Bank Tag Two\r\nBank Tag One");
 }
 
 TEST (VekPresetListBoxFavourites, ADirectoryAsFavouritesFileMeansNoFavouritesAndNoMarkThatCannotBeKept)
@@ -262,6 +333,25 @@ TEST (VekPresetListBoxFavourites, ADirectoryAsFavouritesFileMeansNoFavouritesAnd
     ASSERT_EQ (reports.size(), 1);
     EXPECT_TRUE (reports[0].contains (favourites.getFullPathName())) << reports[0];
     EXPECT_TRUE (favourites.isDirectory());
+}
+
+TEST (VekPresetListBoxFavourites, FullDiskKeepsTheFavouritesFile)
+{
+    PresetTree tree;
+    tree.add ("Bank/Tag/One.vekvornex");
+    tree.add ("Bank/Tag/Two.vekvornex");
+    const auto favourites = tree.root.getChildFile ("favorite.txt");
+    ASSERT_TRUE (favourites.replaceWithText ("Bank Tag One"));
+    VekPresetListBox list (tree.root.getFullPathName(), 1.0f);
+    ASSERT_TRUE (scanAll (list, tree.root));
+    {
+        const vektest::ScopedFileSizeLimit limit (5);
+        ASSERT_TRUE (limit.isActive());
+        list.cellClicked (1, 1, mouseEvent()); // Two
+    }
+    EXPECT_EQ (favourites.loadFileAsString(), "Bank Tag One");
+    EXPECT_FALSE (list.allPresets[1].favourite);
+    EXPECT_TRUE (list.allPresets[0].favourite);
 }
 
 TEST (VekPresetListBoxScan, TheWorkerFillsTheCatalogueOnlyThroughTheMessageThread)

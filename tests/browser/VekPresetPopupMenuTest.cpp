@@ -7,6 +7,8 @@
 #include "core/VekProperties.h"
 #include "editor/VekColourDialog.h"
 #include "PresetBarTestSupport.h"
+#include "browser/VekDialogComponent.h"
+#include "support/FileSizeLimit.h"
 
 namespace
 {
@@ -307,10 +309,60 @@ TEST_F (PresetMenuTest, PresetTreeItemsLoadTheirFileAndFollowTheFolder)
     EXPECT_TRUE (isTicked (built, 102));
     EXPECT_FALSE (isTicked (built, 100));
 
-    // A listed file deleted before it is chosen loads nothing.
+    // A listed file deleted before it is chosen loads nothing, and a message box inside the
+    // editor says so.
     a.deleteFile();
     menu->optionsMenuCallback (100);
     EXPECT_EQ (core->getProgramFullPath(), b.getFullPathName());
+    ASSERT_NE (menu->failureNotice, nullptr);
+    EXPECT_EQ (menu->failureNotice->asComponent().getParentComponent(), &parent);
+    EXPECT_TRUE (menu->failureNotice->message.contains ("A.vekvornex"));
+}
+
+TEST_F (PresetMenuTest, PresetThatCannotBeLoadedIsReportedAndChangesNothing)
+{
+    const auto a = writePreset ("A.vekvornex");
+    // A preset document far larger than any preset (its description alone is 5 MB).
+    const auto big = presetFolder.getChildFile ("Big.vekvornex");
+    ASSERT_TRUE (big.replaceWithText ("<vek version=\"9\" description=\"" + juce::String::repeatedString ("x", 5 << 20)
+                                      + "\"><programs><program programname=\"Big\" Volume=\"0.1\"/></programs></vek>"));
+    core->loadPreset (a.getFullPathName());
+    const float volume = plain (vek::paramVolume);
+    const auto description = core->getParams().presetData.description;
+
+    juce::StringArray messages;
+    menu->showMessage = [&messages] (const juce::String& text) { messages.add (text); };
+    menu->getPopupMenu();
+    ASSERT_EQ (menu->presetFiles[101], big.getFullPathName());
+    menu->optionsMenuCallback (101);
+
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].contains ("Big.vekvornex") && messages[0].contains ("4 MB")) << messages[0];
+    EXPECT_EQ (core->getProgramFullPath(), a.getFullPathName());
+    EXPECT_EQ (core->getProgramNameInternal(), "A");
+    EXPECT_FLOAT_EQ (plain (vek::paramVolume), volume);
+    EXPECT_EQ (core->getParams().presetData.description, description);
+
+    // The same from the load dialog.
+    EXPECT_TRUE (menu->presetAccess->handleLoadChoice (big).failed());
+    EXPECT_EQ (messages.size(), 2);
+    EXPECT_EQ (core->getProgramFullPath(), a.getFullPathName());
+}
+
+TEST_F (PresetMenuTest, DefaultPresetThatDoesNotFitIsReportedAndTheOldOneStays)
+{
+    const auto target = presetFolder.getChildFile ("default.vekvornex");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    juce::StringArray messages;
+    menu->showMessage = [&messages] (const juce::String& text) { messages.add (text); };
+    {
+        const vektest::ScopedFileSizeLimit limit (4096);
+        ASSERT_TRUE (limit.isActive());
+        menu->optionsMenuCallback (20);
+    }
+    EXPECT_EQ (target.loadFileAsString(), "old");
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].startsWith ("The default preset was not saved."));
 }
 
 TEST_F (PresetMenuTest, PresetLoadDialogResultLoadsIntoTheProcessor)

@@ -33,7 +33,7 @@ struct SavingProcessor final : IVekProcessorInterface
     juce::File presetFolder;
     std::vector<Saved> saved;
 
-    void loadPreset (juce::String) override {}
+    juce::Result loadPreset (juce::String) override { return juce::Result::ok(); }
     bool savePreset (juce::String path) override
     {
         Saved s { juce::File (path), params->programName.get(), {} };

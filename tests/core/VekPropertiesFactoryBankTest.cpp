@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/VekFiles.h"
 #include "core/VekProperties.h"
 #include "support/TempHome.h"
 
@@ -117,6 +118,90 @@ TEST_F (FactoryBankTest, UserPresetAtBankPathStays)
     unpacker.unpackNow();
     EXPECT_EQ (bass.loadFileAsString(), "user edit");
     EXPECT_EQ (countPresetFiles(), 3);
+}
+
+namespace
+{
+// A disk that fills up after a number of files: every write to a file after the first
+// `files` ones fails.
+struct DiskFullAfterFiles : VekFiles::SystemCalls
+{
+    explicit DiskFullAfterFiles (int files) : filesLeft (files) {}
+    ssize_t write (int fd, const void* data, size_t size) override
+    {
+        if (fd != lastFd)
+        {
+            lastFd = fd;
+            --filesLeft;
+        }
+        if (filesLeft < 0)
+        {
+            errno = ENOSPC;
+            return -1;
+        }
+        return SystemCalls::write (fd, data, size);
+    }
+    int close (int fd) override
+    {
+        lastFd = -1;
+        return SystemCalls::close (fd);
+    }
+    int filesLeft;
+    int lastFd = -1;
+};
+} // namespace
+
+TEST_F (FactoryBankTest, UnpackingCutShortIsCompletedAtTheNextStart)
+{
+    const auto marker = presetFolder().getChildFile (VekPropertiesBase::getFactoryBankMarkerName());
+    {
+        // The disk fills up after the settings file, the marker and one preset.
+        DiskFullAfterFiles disk (3);
+        const VekFiles::ScopedSystemCalls injected (disk);
+        Store store (smallBank);
+        EXPECT_EQ (countPresetFiles(), 1);
+        EXPECT_TRUE (marker.existsAsFile());
+    }
+
+    // The user changes the one file that made it; a sub-folder exists now, yet the marker
+    // tells the next start to complete the bank, without touching that file.
+    const auto first = presetFolder().getChildFile ("default.vekvornex");
+    ASSERT_TRUE (first.replaceWithText ("user edit"));
+    Store next (smallBank);
+    EXPECT_TRUE (next.properties.getNeedsFactoryPresets());
+    EXPECT_EQ (countPresetFiles(), 3);
+    EXPECT_EQ (first.loadFileAsString(), "user edit");
+    EXPECT_FALSE (marker.exists());
+
+    // A finished install is left alone: a deleted factory preset does not come back.
+    ASSERT_TRUE (presetFolder().getChildFile ("Factory/Keys/Glass Keys.vekvornex").deleteFile());
+    Store later (smallBank);
+    EXPECT_FALSE (later.properties.getNeedsFactoryPresets());
+    EXPECT_EQ (countPresetFiles(), 2);
+}
+
+TEST_F (FactoryBankTest, MarkerIsWrittenBeforeTheFirstPresetAndGoneAfterTheLast)
+{
+    // A start killed at any point after the first preset leaves the marker behind.
+    struct WatchingCalls : VekFiles::SystemCalls
+    {
+        int link (const char* from, const char* to) override
+        {
+            if (juce::String (to).endsWith (".vekvornex"))
+                markerSeenAtEveryPreset = markerSeenAtEveryPreset && marker.existsAsFile();
+            return SystemCalls::link (from, to);
+        }
+        juce::File marker;
+        bool markerSeenAtEveryPreset = true;
+    } calls;
+    calls.marker = presetFolder().getChildFile (VekPropertiesBase::getFactoryBankMarkerName());
+    {
+        const VekFiles::ScopedSystemCalls injected (calls);
+        Store store (smallBank);
+    }
+    EXPECT_EQ (countPresetFiles(), 3);
+    EXPECT_FALSE (calls.marker.exists());
+    EXPECT_TRUE (calls.markerSeenAtEveryPreset);
 }
 
 TEST_F (FactoryBankTest, NoBankOrForeignBankWritesNothing)

@@ -5,9 +5,11 @@
 
 #include "core/VekProperties.h"
 #include "core/VekUtf8.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempHome.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -99,6 +101,98 @@ TEST_F (VekPropertiesTest, ReadOnlyUserFolderIsNotUsed)
     else
         EXPECT_EQ (store.getDefaultPresetDirectory(), thirdPresetFolder().getFullPathName() + "/");
     folder.setReadOnly (false);
+}
+
+TEST_F (VekPropertiesTest, SpecialFolderThatIsAFileCountsAsMissing)
+{
+    const auto file = home().getChildFile ("NotAFolder");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    writeSetting ("specialPresetsDirectory", file.getFullPathName());
+    VekProperties store (nullptr, 0);
+    EXPECT_EQ (store.getDefaultPresetDirectory(), thirdPresetFolder().getFullPathName() + "/");
+    EXPECT_TRUE (thirdPresetFolder().isDirectory());
+    // The setting itself stays, as for a missing folder.
+    EXPECT_EQ (store.getProperty ("specialPresetsDirectory", {}), file.getFullPathName());
+    EXPECT_EQ (file.loadFileAsString(), "x");
+}
+
+TEST_F (VekPropertiesTest, TwoStoresInOneProcessKeepEachOthersKeys)
+{
+    // Both instances open the file before either changes anything.
+    VekProperties first (nullptr, 0);
+    VekProperties second (nullptr, 0);
+    ASSERT_TRUE (first.setProperty ("Colors", "ff000000;"));
+    ASSERT_TRUE (second.setScale (1.5f));
+    ASSERT_TRUE (second.setProperty ("midiDeviceName", "Synth Out"));
+    ASSERT_TRUE (first.removeProperty ("midiDeviceName"));
+    ASSERT_TRUE (first.setProperty ("BrowserScale", "1.1"));
+
+    auto disk = readSettingsFromDisk();
+    EXPECT_EQ (disk->getValue ("Colors"), "ff000000;");
+    EXPECT_DOUBLE_EQ (disk->getDoubleValue ("scale"), 1.5);
+    EXPECT_FALSE (disk->containsKey ("midiDeviceName"));
+    EXPECT_EQ (disk->getValue ("BrowserScale"), "1.1");
+    EXPECT_EQ (disk->getValue ("specialPresetsDirectory"), "enter presets directory path here (needs write permissions)!");
+}
+
+// The second process of TwoProcessesKeepEachOthersKeys (started by it, never on its own).
+TEST (VekPropertiesSecondProcess, DISABLED_WritesItsKeys)
+{
+    const auto prefix = juce::SystemStats::getEnvironmentVariable ("VEK_SETTINGS_WRITER", {});
+    ASSERT_TRUE (prefix.isNotEmpty());
+    VekProperties store (nullptr, 0);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE (store.setProperty (prefix + juce::String (i), juce::String (i)));
+}
+
+TEST_F (VekPropertiesTest, TwoProcessesKeepEachOthersKeys)
+{
+    // This process's store opens the file before the other process writes anything.
+    VekProperties store (nullptr, 0);
+
+    setenv (vektest::TempHome::sharedHomeVariable, vektest::TempHome::path().c_str(), 1);
+    setenv ("VEK_SETTINGS_WRITER", "other", 1);
+    juce::ChildProcess other;
+    const bool started = other.start (juce::StringArray {
+        juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+        "--gtest_also_run_disabled_tests", "--gtest_filter=VekPropertiesSecondProcess.DISABLED_WritesItsKeys" });
+    unsetenv (vektest::TempHome::sharedHomeVariable);
+    unsetenv ("VEK_SETTINGS_WRITER");
+    ASSERT_TRUE (started);
+
+    // Half of this process's keys while the other one writes, half after it finished.
+    for (int i = 0; i < 15; ++i)
+        ASSERT_TRUE (store.setProperty ("this" + juce::String (i), juce::String (i)));
+    const auto output = other.readAllProcessOutput();
+    ASSERT_EQ (other.getExitCode(), 0u) << output;
+    for (int i = 15; i < 30; ++i)
+        ASSERT_TRUE (store.setProperty ("this" + juce::String (i), juce::String (i)));
+
+    auto disk = readSettingsFromDisk();
+    for (int i = 0; i < 30; ++i)
+    {
+        EXPECT_EQ (disk->getValue ("this" + juce::String (i)), juce::String (i));
+        EXPECT_EQ (disk->getValue ("other" + juce::String (i)), juce::String (i));
+    }
+}
+
+TEST_F (VekPropertiesTest, FullDiskKeepsTheSettingsFileAndSaysSo)
+{
+    VekProperties store (nullptr, 0);
+    ASSERT_TRUE (store.setProperty ("Colors", "ff000000;"));
+    const auto before = settingsFile().loadFileAsString();
+
+    bool written = true;
+    {
+        const vektest::ScopedFileSizeLimit limit ((rlim_t) before.getNumBytesAsUTF8());
+        ASSERT_TRUE (limit.isActive());
+        written = store.setProperty ("midiDeviceName", juce::String::repeatedString ("long name ", 100));
+    }
+    EXPECT_FALSE (written);
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    // This instance goes on with the value.
+    EXPECT_TRUE (store.getProperty ("midiDeviceName", {}).startsWith ("long name"));
+    EXPECT_EQ (settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 }
 
 TEST_F (VekPropertiesTest, PropertiesAreSavedAtOnceAndKeysIgnoreCase)

@@ -20,10 +20,8 @@ protected:
     {
         vektest::TempHome::wipe();
         core = std::make_unique<VekCore>();
-        auto* settings = core->getProperties()->getUserSettings();
         for (auto* key : { "scale", "keyboardvisible", "Colors" })
-            settings->removeValue (key);
-        settings->saveIfNeeded();
+            core->getProperties()->removeProperty (key);
     }
 
     VekPropertiesBase& settings() { return *core->getProperties(); }

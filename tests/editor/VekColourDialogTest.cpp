@@ -5,6 +5,7 @@
 #include "editor/VekColourDialog.h"
 #include "panels/PanelTestSupport.h"
 #include "panels/VekLookAndFeel.h"
+#include "support/FileSizeLimit.h"
 
 using editortest::EditorTest;
 
@@ -173,17 +174,32 @@ TEST_F (EditorTest, ColourDialogEditingPalettesAndFiles)
     auto file = juce::File::createTempFile (VekColourDialog::fileExtension);
     dialog.selectPalette (VekColourDialog::DarkColours());
     paneltest::dispatchPendingMessages();
-    dialog.saveThemeFile (file);
+    EXPECT_TRUE (dialog.saveThemeFile (file).wasOk());
     EXPECT_EQ (file.loadFileAsString(), VekColourDialog::toThemeText (VekColourDialog::DarkColours()));
 
     dialog.selectPalette (VekColourDialog::GrayColours());
-    dialog.loadThemeFile (file);
+    EXPECT_TRUE (dialog.loadThemeFile (file).wasOk());
     EXPECT_EQ (recorder.last, VekColourDialog::DarkColours());
-    file.deleteFile();
 
-    // An unreadable file gives the default theme.
-    dialog.loadThemeFile (juce::File ("/nonexistent/theme.vekvornexcolor"));
-    EXPECT_EQ (recorder.last, VekColourDialog::DefaultColours());
+    // A theme that does not fit on the disk leaves the old file whole, and says so.
+    dialog.selectPalette (VekColourDialog::GrayColours());
+    paneltest::dispatchPendingMessages();
+    {
+        const vektest::ScopedFileSizeLimit limit (16);
+        ASSERT_TRUE (limit.isActive());
+        EXPECT_TRUE (dialog.saveThemeFile (file).failed());
+    }
+    EXPECT_EQ (file.loadFileAsString(), VekColourDialog::toThemeText (VekColourDialog::DarkColours()));
+
+    // A file that cannot be read, or is far too large to be a theme, changes nothing.
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("ff000000;", 10000)));
+    const auto big = dialog.loadThemeFile (file);
+    EXPECT_TRUE (big.failed());
+    EXPECT_TRUE (big.getErrorMessage().contains ("64 KB"));
+    EXPECT_TRUE (dialog.loadThemeFile (juce::File ("/nonexistent/theme.vekvornexcolor")).failed());
+    paneltest::dispatchPendingMessages();
+    EXPECT_EQ (recorder.last, VekColourDialog::GrayColours());
+    file.deleteFile();
 }
 
 TEST_F (EditorTest, ColourDialogLayout)

@@ -15,10 +15,11 @@ struct FakePresetProcessor final : IVekProcessorInterface
     juce::StringArray saved;
     bool saveSucceeds = true;
 
-    void loadPreset (juce::String path) override
+    juce::Result loadPreset (juce::String path) override
     {
         loaded.add (path);
         programPath = path;
+        return juce::Result::ok();
     }
     bool savePreset (juce::String path) override
     {

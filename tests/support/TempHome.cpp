@@ -19,6 +19,14 @@ std::string& homePath()
 void TempHome::installForProcess()
 {
     namespace fs = std::filesystem;
+    // A second process that a test starts works in the first one's HOME, which it leaves as
+    // it is at exit.
+    if (const char* shared = std::getenv (sharedHomeVariable); shared != nullptr && *shared != 0)
+    {
+        homePath() = shared;
+        setenv ("HOME", shared, 1);
+        return;
+    }
     std::string pattern = (fs::temp_directory_path() / "vek-home-XXXXXX").string();
     if (mkdtemp (pattern.data()) == nullptr)
         throw std::runtime_error ("cannot create a temporary HOME");

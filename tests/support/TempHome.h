@@ -7,8 +7,11 @@ namespace vektest
 struct TempHome
 {
     // Creates a fresh folder under the system's temporary folder and points HOME at it.
-    // Must run before anything reads HOME (JUCE caches the user folders on first use).
+    // Must run before anything reads HOME (JUCE caches the user folders on first use). When
+    // the environment variable sharedHomeVariable names a folder, that folder is HOME instead
+    // (a test's second process) and is left in place at exit.
     static void installForProcess();
+    static constexpr const char* sharedHomeVariable = "VEK_TEST_SHARED_HOME";
 
     // The folder HOME points at.
     static std::string path();
