@@ -234,10 +234,14 @@ TEST_F (ParamsTest, EveryParameterHasItsIdNameKindRangeDefaultAndTexts)
             ASSERT_NE (dynamic_cast<juce::AudioParameterFloat*> (parameter), nullptr);
             EXPECT_EQ (range.interval, 0.0f);
             EXPECT_EQ (range.skew, 1.0f);
+            EXPECT_FALSE (parameter->isDiscrete());
         }
         else
         {
             ASSERT_NE (dynamic_cast<juce::AudioParameterInt*> (parameter), nullptr);
+            // Hosts see whole-number steps: JUCE's wrappers report steps of discrete parameters only.
+            EXPECT_TRUE (parameter->isDiscrete());
+            EXPECT_EQ (parameter->getNumSteps(), (int) (expected.maximum - expected.minimum) + 1);
         }
 
         EXPECT_EQ (range.start, expected.minimum);
