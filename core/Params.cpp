@@ -27,6 +27,22 @@ public:
     using juce::AudioParameterInt::AudioParameterInt;
 
     bool isDiscrete() const override { return true; }
+
+    // Hosts that show the steps also type them: a step's own text (a choice name, say) reads
+    // back as that step; anything else is read as a number, as before.
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto wanted = text.trim();
+        const auto& range = getNormalisableRange();
+        const juce::AudioProcessorParameter& asParameter = *this; // JUCE keeps the overrides private
+        for (auto step = (int) range.start; step <= (int) range.end; ++step)
+        {
+            const auto value = convertTo0to1 ((float) step);
+            if (asParameter.getText (value, 1024).trim().equalsIgnoreCase (wanted))
+                return value;
+        }
+        return convertTo0to1 ((float) wanted.getIntValue()); // JUCE's own reading of the number
+    }
 };
 } // namespace
 
