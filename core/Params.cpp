@@ -16,6 +16,34 @@ Params::ValueToText choiceText (const char* parameterId)
     const juce::String id (parameterId);
     return [id] (float step, int) { return ParamTexts::choice (id, step); };
 }
+
+// A whole-number parameter that hosts see as steps. JUCE 7's AudioParameterInt counts its
+// steps but does not call itself discrete, and JUCE's VST3 wrapper (like our CLAP layer)
+// reports steps only for discrete parameters: a host would otherwise store values between
+// the steps, which the parameter then snaps to something other than what the host shows.
+class WholeNumberParameter final : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+
+    bool isDiscrete() const override { return true; }
+
+    // Hosts that show the steps also type them: a step's own text (a choice name, say) reads
+    // back as that step; anything else is read as a number, as before.
+    float getValueForText (const juce::String& text) const override
+    {
+        const auto wanted = text.trim();
+        const auto& range = getNormalisableRange();
+        const juce::AudioProcessorParameter& asParameter = *this; // JUCE keeps the overrides private
+        for (auto step = (int) range.start; step <= (int) range.end; ++step)
+        {
+            const auto value = convertTo0to1 ((float) step);
+            if (asParameter.getText (value, 1024).trim().equalsIgnoreCase (wanted))
+                return value;
+        }
+        return convertTo0to1 ((float) wanted.getIntValue()); // JUCE's own reading of the number
+    }
+};
 } // namespace
 
 Params::Params (juce::AudioProcessor& processor)
@@ -124,7 +152,7 @@ void Params::setupParamInt (Layout& layout, juce::String id, juce::String name,
             [function = std::move (valueToText)] (int step, int maximumLength)
             { return function (static_cast<float> (step), maximumLength); });
 
-    auto parameter = std::make_unique<juce::AudioParameterInt> (
+    auto parameter = std::make_unique<WholeNumberParameter> (
         juce::ParameterID (id, 1), name, minimum, maximum, defaultValue, attributes);
 
     registerParameter (id, parameter.get());

@@ -163,26 +163,49 @@ void writeSideData (PresetDocumentState& state, juce::XmlElement& program)
     }
 }
 
-void readParameters (PresetDocumentState& state, const juce::XmlElement& program, float version)
+// The locks as the reader honours them: all of them for a preset, none for host state.
+struct Locks
+{
+    bool fx = false, sysex = false, tuning = false, chord = false, midi = false, voiceCalibration = false, mpe = false;
+
+    // Read once at the start, so they hold for the whole pass whatever the parameters below
+    // do to them.
+    static Locks read (PresetDocumentState& state, PresetDocument::Source source)
+    {
+        Locks locks;
+        if (source == PresetDocument::Source::hostState)
+            return locks;
+        locks.fx = state.isFxLocked();
+        locks.sysex = state.isSysexLocked();
+        locks.tuning = state.isTuningLocked();
+        locks.chord = state.isChordLocked();
+        locks.midi = state.getParams().midiMap.midiLock.load();
+        locks.voiceCalibration = state.isVoiceCalibrationLocked();
+        locks.mpe = state.isMpeLocked();
+        return locks;
+    }
+};
+
+void readParameters (PresetDocumentState& state, const juce::XmlElement& program, float version,
+                     const Locks& locks, PresetDocument::Source source)
 {
     auto& params = state.getParams();
     params.programName = program.getStringAttribute ("programname", "Not Saved");
     if (params.programPath.isEmpty() && program.hasAttribute ("path"))
         params.programPath = program.getStringAttribute ("path");
 
-    // The locks hold for the whole pass, whatever the parameters below do to them.
-    const bool fxLocked = state.isFxLocked();
-    const bool sysexLocked = state.isSysexLocked();
-    const bool tuningLocked = state.isTuningLocked();
+    // A preset takes the MTS-ESP switch only together with a locked tuning: it keeps the
+    // user's choice of tuning source unless the preset's own tuning is kept out anyway.
+    const bool presetKeepsMts = source == PresetDocument::Source::preset && ! locks.tuning;
 
     for (auto* parameter : hostParameters (params))
     {
         const auto id = parameter->paramID;
-        if (fxLocked && (id.startsWithIgnoreCase ("reverb") || id.startsWithIgnoreCase ("delay")))
+        if (locks.fx && (id.startsWithIgnoreCase ("reverb") || id.startsWithIgnoreCase ("delay")))
             continue;
-        if (sysexLocked && id.equalsIgnoreCase (vek::paramSysexEnabled))
+        if (locks.sysex && id.equalsIgnoreCase (vek::paramSysexEnabled))
             continue;
-        if (! tuningLocked && id == vek::paramMtsEnabled)
+        if (presetKeepsMts && id == vek::paramMtsEnabled)
             continue;
 
         const auto fallback = parameter->convertFrom0to1 (parameter->getDefaultValue());
@@ -193,9 +216,9 @@ void readParameters (PresetDocumentState& state, const juce::XmlElement& program
     }
 }
 
-void readTuning (PresetDocumentState& state, const juce::XmlElement& program)
+void readTuning (PresetDocumentState& state, const juce::XmlElement& program, const Locks& locks)
 {
-    if (! state.hasTuning() || state.isTuningLocked())
+    if (! state.hasTuning() || locks.tuning)
         return;
 
     state.resetTuning();
@@ -215,9 +238,9 @@ void readTuning (PresetDocumentState& state, const juce::XmlElement& program)
     }
 }
 
-void readChord (PresetDocumentState& state, const juce::XmlElement& program)
+void readChord (PresetDocumentState& state, const juce::XmlElement& program, const Locks& locks)
 {
-    if (! state.hasChordMemory() || state.isChordLocked())
+    if (! state.hasChordMemory() || locks.chord)
         return;
 
     state.resetChord();
@@ -232,10 +255,10 @@ void readChord (PresetDocumentState& state, const juce::XmlElement& program)
     }
 }
 
-void readMidiMap (PresetDocumentState& state, const juce::XmlElement& program)
+void readMidiMap (PresetDocumentState& state, const juce::XmlElement& program, const Locks& locks)
 {
     auto& map = state.getParams().midiMap;
-    if (map.midiLock.load())
+    if (locks.midi)
         return;
 
     auto* midimap = firstChildNamed (program, "midimap");
@@ -254,10 +277,10 @@ void readMidiMap (PresetDocumentState& state, const juce::XmlElement& program)
     }
 }
 
-void readVoiceCalibration (PresetDocumentState& state, const juce::XmlElement& program)
+void readVoiceCalibration (PresetDocumentState& state, const juce::XmlElement& program, const Locks& locks)
 {
     const auto records = state.getVoiceCalibrationCount();
-    if (records <= 0 || state.isVoiceCalibrationLocked())
+    if (records <= 0 || locks.voiceCalibration)
         return;
 
     state.resetVoiceCalibration();
@@ -281,9 +304,9 @@ void readVoiceCalibration (PresetDocumentState& state, const juce::XmlElement& p
     }
 }
 
-void readMpeSettings (PresetDocumentState& state, const juce::XmlElement& program)
+void readMpeSettings (PresetDocumentState& state, const juce::XmlElement& program, const Locks& locks)
 {
-    if (! state.hasMpeSettings() || state.isMpeLocked())
+    if (! state.hasMpeSettings() || locks.mpe)
         return;
 
     state.resetMpeSettings();
@@ -335,7 +358,7 @@ juce::XmlElement write (PresetDocumentState& state, const juce::String& name)
     return root;
 }
 
-void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String& name)
+void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String& name, Source source)
 {
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("vek"))
         return;
@@ -362,17 +385,18 @@ void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String
                         ? programs->getChildElement (static_cast<int> (wanted))
                         : programs->getFirstChildElement();
 
+    const auto locks = Locks::read (state, source);
     if (program->getTagName().equalsIgnoreCase ("program"))
-        readParameters (state, *program, version);
+        readParameters (state, *program, version, locks, source);
 
     if (name.isNotEmpty())
         params.programName = name;
 
-    readTuning (state, *program);
-    readChord (state, *program);
-    readMidiMap (state, *program);
-    readVoiceCalibration (state, *program);
-    readMpeSettings (state, *program);
+    readTuning (state, *program, locks);
+    readChord (state, *program, locks);
+    readMidiMap (state, *program, locks);
+    readVoiceCalibration (state, *program, locks);
+    readMpeSettings (state, *program, locks);
 }
 
 juce::Result loadFromText (PresetDocumentState& state, const juce::String& text, const juce::String& path,

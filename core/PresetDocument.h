@@ -11,9 +11,10 @@
 //         <MpeSettings crossfade1 crossfade2 rise fall bipolarTimbre pressureScale/>
 //
 // The writer always writes every part. The reader is lenient (missing values take fixed
-// defaults, unknown elements and attributes are ignored, element names match without case)
-// and never overwrites what the user has locked: FX, sysex, tuning, chord, MIDI map, voice
-// calibration and MPE settings. Numbers that are not finite are treated as missing, and
+// defaults, unknown elements and attributes are ignored, element names match without case).
+// A preset the user loads never overwrites what the user has locked: FX, sysex, tuning,
+// chord, MIDI map, voice calibration and MPE settings. The host's saved state is the one
+// exception: it is the project as it was saved, so it comes back whole whatever is locked. Numbers that are not finite are treated as missing, and
 // values that side tables cannot hold are skipped or limited, never written out of bounds.
 //
 // The processor reaches its parts through PresetDocumentState, so the format lives in one
@@ -104,12 +105,22 @@ inline constexpr int formatVersion = 9;
 inline constexpr int tuningTableSize = 128;
 inline constexpr int chordSlots = 6;
 
+// Where a document comes from. The locks guard the current sound against presets; a host
+// restoring its project wants everything back as it was saved.
+enum class Source
+{
+    preset,
+    hostState
+};
+
 // A new document of the current state. A non-empty name first becomes the program name.
 juce::XmlElement write (PresetDocumentState& state, const juce::String& name);
 
 // Restores the state from a document; null or a foreign root changes nothing. A non-empty
-// name becomes the program name after the parameters are set.
-void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String& name);
+// name becomes the program name after the parameters are set. A preset honours the locks;
+// host state restores every part as saved, whatever is locked.
+void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String& name,
+           Source source = Source::preset);
 
 // Parses text, sets the program path and restores from the document with name. Refused
 // (nothing changes, not even the path) while MIDI learn is on and for text larger than

@@ -8,6 +8,7 @@
 #include "core/SysexHandler.h"
 #include "core/VekDirectMidiOutput.h"
 #include "core/VekFiles.h"
+#include "core/VekHostParameterEcho.h"
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekMpeProcessor.h"
 #include "core/VekProperties.h"
@@ -97,11 +98,18 @@ VekCore::VekCore()
 
     loadStartupPreset();
 
+    // JUCE's VST3 wrapper passes changes made off the message thread only in the block's
+    // output parameter changes, which many hosts do not take into what they show.
+    if (wrapperType == wrapperType_VST3)
+        hostParameterEcho = std::make_unique<VekHostParameterEcho> (*this);
+
     hostBpm = -1.0f;
 }
 
 VekCore::~VekCore()
 {
+    hostParameterEcho.reset();
+
     // The MIDI output device's name survives a restart; "Plug-in Out" when none was chosen.
     const juce::String deviceName = midiOutput() != nullptr ? midiOutput()->getSelectedName() : juce::String();
     properties->setProperty (vek::midiDeviceNameProperty, deviceName.isEmpty() ? juce::String ("Plug-in Out") : deviceName);
@@ -263,12 +271,27 @@ void VekCore::handleDirectEvent (const clap_event_header* event, int)
         return;
 
     // The MPE processor acts on these only while MPE is on.
+    auto& start = noteStartExpressions[(size_t) expression.key];
+    anyNoteStartExpression = true;
     switch (expression.target)
     {
-        case MpeExpression::Target::notePitchbend: mpeProcessor->setMpeNotePitchbend (expression.key, expression.value); break;
-        case MpeExpression::Target::timbre:        mpeProcessor->setMpeTimbre (expression.key, expression.value); break;
-        case MpeExpression::Target::pressure:      mpeProcessor->setMpePressure (expression.key, expression.value); break;
-        case MpeExpression::Target::none:          break;
+        case MpeExpression::Target::notePitchbend:
+            mpeProcessor->setMpeNotePitchbend (expression.key, expression.value);
+            start.hasBend = true;
+            start.bend = expression.value;
+            break;
+        case MpeExpression::Target::timbre:
+            mpeProcessor->setMpeTimbre (expression.key, expression.value);
+            start.hasTimbre = true;
+            start.timbre = expression.value;
+            break;
+        case MpeExpression::Target::pressure:
+            mpeProcessor->setMpePressure (expression.key, expression.value);
+            start.hasPressure = true;
+            start.pressure = expression.value;
+            break;
+        case MpeExpression::Target::none:
+            break;
     }
 }
 
@@ -340,6 +363,12 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
             processMidiPerSample (i);
             engine.process (left + i, right + i);
         }
+    }
+
+    if (anyNoteStartExpression)
+    {
+        noteStartExpressions.fill ({});
+        anyNoteStartExpression = false;
     }
 
     // Outgoing system exclusive goes out at sample 0.
@@ -422,6 +451,19 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     // A: the MPE instrument sees every event first and, while MPE is on, starts and stops notes
     // itself through its callbacks.
     mpeProcessor->instrument.processNextMidiEvent (m);
+
+    // A note that just started takes the CLAP expressions already given for its key in this
+    // sub-block, which its start has reset.
+    if (anyNoteStartExpression && mpeOn && m.isNoteOn())
+    {
+        const auto& start = noteStartExpressions[(size_t) m.getNoteNumber()];
+        if (start.hasBend)
+            mpeProcessor->setMpeNotePitchbend (m.getNoteNumber(), start.bend);
+        if (start.hasTimbre)
+            mpeProcessor->setMpeTimbre (m.getNoteNumber(), start.timbre);
+        if (start.hasPressure)
+            mpeProcessor->setMpePressure (m.getNoteNumber(), start.pressure);
+    }
 
     // B: while MPE is on, a note-on makes the zone's master bend the pitch wheel.
     if (mpeOn && m.isNoteOn())

@@ -5,6 +5,7 @@
 // the preset and program operations through IVekProcessorInterface.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 
@@ -23,6 +24,7 @@ class SysexHandler;
 class VekMpeProcessor;
 class SynthEngine;
 class VekDirectMidiOutput;
+class VekHostParameterEcho;
 
 class VekCore : public juce::AudioProcessor,
                 public IVekProcessorInterface,
@@ -136,8 +138,21 @@ public:
     std::unique_ptr<SynthEngine> synthEngine;
     std::unique_ptr<VekMidiProcessorBase> midiProcessor;
     std::unique_ptr<VekProperties> properties;
+    // VST3 only: tells the host again of changes made off the message thread (see the class).
+    std::unique_ptr<VekHostParameterEcho> hostParameterEcho;
     float sampleRate = -1.0f;
     float hostBpm = -1.0f;
+
+    // CLAP note expressions of the current sub-block, by key: a host may list an expression
+    // for a note's first sample before the note-on, whose start would otherwise reset it. The
+    // note-on applies them again; every block forgets them at its end.
+    struct NoteStartExpressions
+    {
+        bool hasBend = false, hasPressure = false, hasTimbre = false;
+        float bend = 0.0f, pressure = 0.0f, timbre = 0.0f;
+    };
+    std::array<NoteStartExpressions, 128> noteStartExpressions {};
+    bool anyNoteStartExpression = false;
 
     // Where the MIDI dispatch sends note-on and note-off while MPE is off: the engine, set by
     // the constructor (tests may put a recorder in its place). Not owned; null drops the notes.

@@ -192,8 +192,10 @@ void VekCore::setStateInformation (const void* data, int sizeInBytes)
 {
     if (data != nullptr && sizeInBytes > 0)
     {
+        // The host's project comes back as it was saved: the locks only guard against presets.
         auto xml = parseHostState (data, sizeInBytes);
-        setStateInformationFromXml (xml.get(), {});
+        VekCorePresetState state (*this);
+        PresetDocument::read (state, xml.get(), {}, PresetDocument::Source::hostState);
     }
     setProgramFullPath ({});
 }

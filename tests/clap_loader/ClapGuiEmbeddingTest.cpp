@@ -146,7 +146,9 @@ TEST (ClapGui, EditorEmbedsIntoHostWindowDrivenByHostLoop)
     PluginUnderTest plugin;
     ASSERT_TRUE (plugin.initialised);
 
-    // The host now runs JUCE's loop: a timer and at least JUCE's message-queue descriptor.
+    // After the first main-thread callback the host runs JUCE's loop: a timer and at least
+    // JUCE's message-queue descriptor.
+    plugin.pump (1, 0);
     EXPECT_EQ (plugin.host.timers.size(), 1u);
     EXPECT_FALSE (plugin.host.fds.empty());
 
@@ -174,4 +176,24 @@ TEST (ClapGui, EditorEmbedsForAHostWithoutEventLoopSupport)
     EXPECT_TRUE (plugin.host.timers.empty());
 
     embedShowHideDestroy (plugin, host, [] { std::this_thread::sleep_for (std::chrono::milliseconds (10)); });
+}
+
+TEST (ClapGui, EditorEmbedsForAHostThatNeverCallsBack)
+{
+    HostWindow host;
+
+    if (! host.available())
+        GTEST_SKIP() << "no X display";
+
+    // A host that never answers request_callback: creating the editor joins its loop.
+    HostOptions noCallbacks;
+    noCallbacks.callbacks = false;
+    PluginUnderTest plugin (noCallbacks);
+    ASSERT_TRUE (plugin.initialised);
+    plugin.pump (1, 0);
+    EXPECT_TRUE (plugin.host.timers.empty());
+
+    embedShowHideDestroy (plugin, host, [&] { plugin.pump (1, 10); });
+    EXPECT_EQ (plugin.host.timers.size(), 1u);
+    EXPECT_FALSE (plugin.host.fds.empty());
 }

@@ -4,9 +4,16 @@
 #include "clap/ClapDiagnostics.h"
 
 #include "PluginUnderTest.h"
+#include "support/TempHome.h"
+#include "support/ToneAnalysis.h"
+#include "support/WholeNumberParameters.h"
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <set>
 #include <string>
 
@@ -65,6 +72,31 @@ double peak (const std::vector<float>& samples, uint32_t frames)
         p = std::max (p, (double) std::abs (samples[i]));
 
     return p;
+}
+
+clap_id paramId (const PluginUnderTest& plugin, const char* name)
+{
+    clap_param_info info {};
+    EXPECT_TRUE (plugin.findParam (name, info)) << name;
+    return info.id;
+}
+
+// Hands values to the plug-in as a host does between blocks, through flush.
+void setParams (const PluginUnderTest& plugin, const std::vector<std::pair<clap_id, double>>& values)
+{
+    InputEvents in;
+    for (const auto& [id, value] : values)
+        in.add (paramEvent (0, id, value));
+    OutputEvents out;
+    plugin.extension<clap_plugin_params> (CLAP_EXT_PARAMS)->flush (plugin.plugin, in.list(), out.list());
+}
+
+double rms (const std::vector<float>& samples, size_t start)
+{
+    double sum = 0.0;
+    for (size_t i = start; i < samples.size(); ++i)
+        sum += (double) samples[i] * samples[i];
+    return std::sqrt (sum / (double) std::max<size_t> (1, samples.size() - start));
 }
 } // namespace
 
@@ -135,6 +167,44 @@ TEST (ClapEntry, InitAndDeinitAreCounted)
     InputEvents in;
     OutputEvents out;
     EXPECT_EQ (again.process (256, in, out), CLAP_PROCESS_CONTINUE);
+}
+
+TEST (ClapPlugin, JoinsTheHostLoopOnlyAfterInit)
+{
+    // Nothing is registered during init() (PluginUnderTest fails the test if it is); the
+    // timer and descriptors follow on the first main-thread callback, or on activation for a
+    // host that never calls back.
+    struct Case
+    {
+        const char* name;
+        bool callbacks;
+        bool activate;
+    };
+
+    for (const auto& c : { Case { "callback", true, false }, Case { "activation", false, true } })
+    {
+        SCOPED_TRACE (c.name);
+        HostOptions options;
+        options.callbacks = c.callbacks;
+        PluginUnderTest plugin (options);
+        ASSERT_TRUE (plugin.initialised);
+        EXPECT_TRUE (plugin.host.timers.empty());
+        EXPECT_TRUE (plugin.host.fds.empty());
+        EXPECT_GT (plugin.host.callbackRequests, 0);
+
+        plugin.pump (1, 0);
+
+        if (c.activate)
+        {
+            EXPECT_TRUE (plugin.host.timers.empty());
+            ASSERT_TRUE (plugin.activate());
+        }
+
+        EXPECT_EQ (plugin.host.timers.size(), 1u);
+        EXPECT_FALSE (plugin.host.fds.empty());
+
+        plugin.pump (3, 1); // the loop runs from the host's callbacks from then on
+    }
 }
 
 TEST (ClapPlugin, PortsAreOneStereoOutputAndNoteInOut)
@@ -397,6 +467,36 @@ TEST (ClapParams, HostSeesEightyFiveParametersWithStableIds)
     EXPECT_FALSE (params->value_to_text (plugin.plugin, 0x7ffffffe, 0.0, tiny, sizeof (tiny)));
 }
 
+TEST (ClapParams, WholeNumberParametersAreStepped)
+{
+    PluginUnderTest plugin;
+    ASSERT_TRUE (plugin.initialised);
+    SKIP_WITHOUT_PARAMETERS (plugin);
+
+    int stepped = 0;
+
+    for (uint32_t i = 0; i < plugin.paramCount(); ++i)
+    {
+        clap_param_info info {};
+        ASSERT_TRUE (plugin.paramInfo (i, info));
+        SCOPED_TRACE (info.name);
+
+        if (const auto* whole = vektest::findWholeNumberParameter (info.name))
+        {
+            ++stepped;
+            EXPECT_NE (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+            EXPECT_EQ (info.min_value, (double) whole->minimum);
+            EXPECT_EQ (info.max_value, (double) whole->maximum);
+        }
+        else
+        {
+            EXPECT_EQ (info.flags & CLAP_PARAM_IS_STEPPED, 0u);
+        }
+    }
+
+    EXPECT_EQ (stepped, (int) vektest::wholeNumberParameters.size());
+}
+
 TEST (ClapParams, ParamEventsChangeTheParameterWithoutEcho)
 {
     PluginUnderTest plugin;
@@ -548,6 +648,129 @@ TEST (ClapState, LoadFromShortReadsRestoresParameters)
     EXPECT_NEAR (other.paramValue (volume.id), kept, 1.0e-3 * range);
 }
 
+TEST (ClapState, RestoresEveryParameterAsSaved)
+{
+    // As pluginval checks it: every parameter moved (whole steps where stepped), the state
+    // saved, every parameter moved again, the state restored; "Mts Enabled" on when saved.
+    PluginUnderTest plugin;
+    ASSERT_TRUE (plugin.initialised);
+    SKIP_WITHOUT_PARAMETERS (plugin);
+
+    std::vector<clap_param_info> infos (plugin.paramCount());
+    for (uint32_t i = 0; i < infos.size(); ++i)
+        ASSERT_TRUE (plugin.paramInfo (i, infos[i]));
+
+    const auto moveAll = [&] (unsigned seed)
+    {
+        std::mt19937 random (seed);
+        std::vector<std::pair<clap_id, double>> values;
+        for (const auto& info : infos)
+        {
+            auto value = std::uniform_real_distribution<double> (info.min_value, info.max_value) (random);
+            if ((info.flags & CLAP_PARAM_IS_STEPPED) != 0)
+                value = std::round (value);
+            if (std::string (info.name) == "Mts Enabled")
+                value = seed == 1 ? 1.0 : 0.0;
+            values.emplace_back (info.id, value);
+        }
+        setParams (plugin, values);
+    };
+
+    moveAll (1);
+    std::vector<double> saved;
+    for (const auto& info : infos)
+        saved.push_back (plugin.paramValue (info.id));
+    const auto state = plugin.saveState();
+
+    moveAll (2);
+    ASSERT_TRUE (plugin.loadState (state));
+
+    for (size_t i = 0; i < infos.size(); ++i)
+        EXPECT_NEAR (plugin.paramValue (infos[i].id), saved[i], 1.0e-3 * (infos[i].max_value - infos[i].min_value)) << infos[i].name;
+}
+
+//==============================================================================
+TEST (ClapParams, ChangesThePluginMakesReachTheHost)
+{
+    // A start-up preset with two learned controllers: 21 drives the resonance, 22 the MPE switch.
+    const auto presets = vektest::TempHome::path() + "/.orvik/VEK-Vorn/presets";
+    const auto startup = presets + "/default.vekvornex";
+    std::string previous;
+    {
+        std::ifstream existing (startup, std::ios::binary);
+        previous.assign (std::istreambuf_iterator<char> (existing), {});
+    }
+    std::filesystem::create_directories (presets);
+    std::ofstream (startup, std::ios::binary | std::ios::trunc)
+        << "<vek version=\"9\"><programs><program programname=\"default\">"
+           "<midimap><map param=\"VcfResonance\" controllernumber=\"21\"/>"
+           "<map param=\"mpeEnabled\" controllernumber=\"22\"/></midimap>"
+           "</program></programs></vek>";
+
+    PluginUnderTest plugin;
+
+    if (previous.empty())
+        std::filesystem::remove (startup);
+    else
+        std::ofstream (startup, std::ios::binary | std::ios::trunc) << previous;
+
+    ASSERT_TRUE (plugin.initialised);
+    SKIP_WITHOUT_PARAMETERS (plugin);
+    plugin.pump (1, 0);
+    ASSERT_TRUE (plugin.activate (48000.0, 256));
+
+    const auto cutoff = paramId (plugin, "VCF Cutoff");
+    const auto resonance = paramId (plugin, "VCF Resonance");
+    const auto mpe = paramId (plugin, "Mpe Enabled");
+    setParams (plugin, { { paramId (plugin, "Sysex Enabled"), 1.0 }, { cutoff, 1.0 }, { resonance, 0.0 }, { mpe, 0.0 } });
+
+    struct Case
+    {
+        const char* what;
+        bool sysex;
+        uint8_t controller;
+        clap_id id;
+        double expected;
+    };
+    const uint8_t cutoffToZero[] = { 0xF0, 0x41, 0x36, 0x00, 0x23, 0x20, 0x01, 0x10, 0x00, 0xF7 };
+    const Case cases[] = {
+        { "system exclusive", true, 0, cutoff, 0.0 },
+        { "MIDI learn", false, 21, resonance, 1.0 },
+        { "MPE switch", false, 22, mpe, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        InputEvents in;
+        if (c.sysex)
+            in.add (sysexEvent (10, cutoffToZero, sizeof (cutoffToZero)));
+        else
+            in.add (midiEvent (10, 0xb0, c.controller, 127));
+
+        // The host hears of it in the block's output events, or in a flush it is asked for.
+        OutputEvents out;
+        ASSERT_EQ (plugin.process (256, in, out), CLAP_PROCESS_CONTINUE);
+        auto* params = plugin.extension<clap_plugin_params> (CLAP_EXT_PARAMS);
+
+        for (int i = 0; i < 100; ++i)
+        {
+            plugin.pump (1, 10);
+            InputEvents none;
+            params->flush (plugin.plugin, none.list(), out.list());
+            if (std::abs (plugin.paramValue (c.id) - c.expected) < 1.0e-3)
+                break;
+        }
+
+        EXPECT_NEAR (plugin.paramValue (c.id), c.expected, 1.0e-3);
+        bool told = false;
+        for (const auto& e : out.events)
+            if (e.header.type == CLAP_EVENT_PARAM_VALUE && e.paramValue.param_id == c.id)
+                told = std::abs (e.paramValue.value - c.expected) < 1.0e-3;
+        EXPECT_TRUE (told) << "no parameter event with the new value";
+    }
+}
+
 //==============================================================================
 TEST (ClapNoteExpressions, ReachTheProcessorDirectly)
 {
@@ -587,4 +810,100 @@ TEST (ClapNoteExpressions, ReachTheProcessorDirectly)
     }
 
     EXPECT_GT (loudest, 1.0e-4) << "the note must be heard";
+}
+
+namespace
+{
+// One held note of key 69 on the zone's first member channel (MIDI channel 2), MPE switched on
+// through a parameter event one block earlier, the given note expressions at the note's start;
+// the left channel of about half a second at 48 kHz.
+std::vector<float> renderMpeNote (const std::vector<std::pair<int32_t, double>>& expressions,
+                                  const std::vector<std::pair<const char*, double>>& settings, bool expressionsFirst = false)
+{
+    constexpr uint32_t frames = 256;
+    constexpr int blocks = 96;
+    std::vector<float> output;
+
+    PluginUnderTest plugin;
+    EXPECT_TRUE (plugin.initialised);
+    if (! plugin.initialised || ! plugin.activate (48000.0, frames))
+        return output;
+
+    {
+        // A plain tone whose pitch the zero crossings show: one oscillator, no modulation or effects.
+        InputEvents in;
+        const std::pair<const char*, double> plain[] = {
+            { "Chorus Switch", 0.0 }, { "FX Reverb Dry / Wet", 0.0 }, { "FX Delay Dry / Wet", 0.0 },
+            { "DCO LFO Mod", 0.0 }, { "DCO ENV Mod", 0.0 }, { "DCO Noise", 0.0 }, { "DCO Sub Level", 0.0 },
+            { "Unison Voices", 0.0 }, { "Portamento Time", 0.0 }, { "Arp Mode", 0.0 }, { "VCF LFO Mod", 0.0 },
+            { "VCF ENV Mod", 0.0 }, { "VCF Cutoff", 0.6 }, { "VCF Resonance", 0.0 }, { "DCO After Mod", 0.0 },
+        };
+        for (const auto& [name, value] : plain)
+            in.add (paramEvent (0, paramId (plugin, name), value));
+        for (const auto& [name, value] : settings)
+            in.add (paramEvent (0, paramId (plugin, name), value));
+        in.add (paramEvent (0, paramId (plugin, "Mpe Enabled"), 1.0));
+        OutputEvents ignored;
+        EXPECT_EQ (plugin.process (frames, in, ignored), CLAP_PROCESS_CONTINUE);
+    }
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        InputEvents in;
+        if (block == 0)
+        {
+            if (! expressionsFirst)
+                in.add (noteEvent (CLAP_EVENT_NOTE_ON, 0, 69, 0.8, 1));
+            for (const auto& [id, value] : expressions)
+            {
+                auto event = expressionEvent (0, id, 69, value);
+                event.channel = 1;
+                in.add (event);
+            }
+            if (expressionsFirst)
+                in.add (noteEvent (CLAP_EVENT_NOTE_ON, 0, 69, 0.8, 1));
+        }
+        OutputEvents ignored;
+        EXPECT_EQ (plugin.process (frames, in, ignored), CLAP_PROCESS_CONTINUE);
+        output.insert (output.end(), plugin.left.begin(), plugin.left.begin() + frames);
+    }
+
+    return output;
+}
+} // namespace
+
+TEST (ClapNoteExpressions, TuningBendsTheNote)
+{
+    // Pitch of the last quarter second: the per-note bend has settled by then. Expressions at
+    // the note's first sample count whether the host lists them after or before the note-on.
+    const size_t settled = 12000;
+    const auto plain = renderMpeNote ({}, {});
+    ASSERT_FALSE (plain.empty());
+    const auto base = vektest::zeroCrossingFrequency (plain, 48000.0, settled);
+    EXPECT_NEAR (base, 440.0, 2.0);
+
+    for (const bool expressionsFirst : { false, true })
+    {
+        SCOPED_TRACE (expressionsFirst ? "expression listed before the note-on" : "expression listed after the note-on");
+        const auto octaveUp = renderMpeNote ({ { CLAP_NOTE_EXPRESSION_TUNING, 12.0 } }, {}, expressionsFirst);
+        const auto fifthDown = renderMpeNote ({ { CLAP_NOTE_EXPRESSION_TUNING, -7.0 } }, {}, expressionsFirst);
+        EXPECT_NEAR (vektest::zeroCrossingFrequency (octaveUp, 48000.0, settled) / base, 2.0, 0.01);
+        EXPECT_NEAR (vektest::zeroCrossingFrequency (fifthDown, 48000.0, settled) / base, std::pow (2.0, -7.0 / 12.0), 0.01);
+    }
+}
+
+TEST (ClapNoteExpressions, BrightnessChangesTheSound)
+{
+    // Brightness drives the filter as far as "VCF Aftertouch" allows.
+    const size_t settled = 12000;
+    const std::vector<std::pair<const char*, double>> settings { { "VCF Aftertouch", 1.0 }, { "VCF Cutoff", 0.3 } };
+    const auto without = renderMpeNote ({}, settings);
+    ASSERT_FALSE (without.empty());
+    EXPECT_GT (rms (without, settled), 1.0e-4) << "the note must be heard";
+
+    for (const bool expressionsFirst : { false, true })
+    {
+        const auto with = renderMpeNote ({ { CLAP_NOTE_EXPRESSION_BRIGHTNESS, 1.0 } }, settings, expressionsFirst);
+        EXPECT_GT (rms (with, settled), 2.0 * rms (without, settled)) << (expressionsFirst ? "listed first" : "listed after");
+    }
 }

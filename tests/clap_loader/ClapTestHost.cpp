@@ -161,6 +161,13 @@ const clap_host_timer_support TestHost::timerSupport {
     [] (const clap_host* h, uint32_t period, clap_id* id)
     {
         auto& self = of (h);
+
+        if (self.initialising)
+        {
+            self.initMisuse.push_back ("register_timer() during init()");
+            return false;
+        }
+
         *id = self.nextTimer++;
         self.timers[*id] = period;
         return true;
@@ -169,7 +176,18 @@ const clap_host_timer_support TestHost::timerSupport {
 };
 
 const clap_host_posix_fd_support TestHost::fdSupport {
-    [] (const clap_host* h, int fd, uint32_t) { return of (h).fds.insert (fd).second; },
+    [] (const clap_host* h, int fd, uint32_t)
+    {
+        auto& self = of (h);
+
+        if (self.initialising)
+        {
+            self.initMisuse.push_back ("register_fd() during init()");
+            return false;
+        }
+
+        return self.fds.insert (fd).second;
+    },
     [] (const clap_host* h, int fd, uint32_t) { return of (h).fds.count (fd) > 0; },
     [] (const clap_host* h, int fd) { return of (h).fds.erase (fd) > 0; }
 };
@@ -254,7 +272,7 @@ void TestHost::pump (const clap_plugin* plugin, int waitMs)
         for (const auto& [id, period] : std::map<clap_id, uint32_t> (timers))
             timerExt->on_timer (plugin, id);
 
-    if (callbackRequests > 0)
+    if (callbackRequests > 0 && options.callbacks)
     {
         callbackRequests = 0;
         plugin->on_main_thread (plugin);

@@ -95,6 +95,7 @@ struct HostOptions
     bool fds = true;
     bool params = true;
     bool gui = true;
+    bool callbacks = true; // pump() answers request_callback with on_main_thread
 };
 
 class TestHost
@@ -109,6 +110,11 @@ public:
     void pump (const clap_plugin* plugin, int waitMs = 5);
 
     HostOptions options;
+    // Set around clap_plugin.init(). Like strict hosts, which look up the plug-in's timer and
+    // descriptor extensions only after init() returned, this host refuses a timer or
+    // descriptor registered during init() and notes it in initMisuse.
+    bool initialising = false;
+    std::vector<std::string> initMisuse;
     int flushRequests = 0;
     int callbackRequests = 0;
     int rescans = 0;

@@ -1,5 +1,7 @@
 #include "PluginUnderTest.h"
 
+#include <gtest/gtest.h>
+
 namespace vekclap
 {
 PluginUnderTest::PluginUnderTest (HostOptions options) : host (options)
@@ -8,7 +10,14 @@ PluginUnderTest::PluginUnderTest (HostOptions options) : host (options)
         plugin = factory->create_plugin (factory, host.host(), pluginId);
 
     if (plugin != nullptr)
+    {
+        host.initialising = true;
         initialised = plugin->init (plugin);
+        host.initialising = false;
+    }
+
+    for (const auto& misuse : host.initMisuse)
+        ADD_FAILURE() << "the plug-in called " << misuse << "; a strict host aborts here";
 }
 
 PluginUnderTest::~PluginUnderTest()

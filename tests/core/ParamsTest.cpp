@@ -234,10 +234,21 @@ TEST_F (ParamsTest, EveryParameterHasItsIdNameKindRangeDefaultAndTexts)
             ASSERT_NE (dynamic_cast<juce::AudioParameterFloat*> (parameter), nullptr);
             EXPECT_EQ (range.interval, 0.0f);
             EXPECT_EQ (range.skew, 1.0f);
+            EXPECT_FALSE (parameter->isDiscrete());
         }
         else
         {
             ASSERT_NE (dynamic_cast<juce::AudioParameterInt*> (parameter), nullptr);
+            // Hosts see whole-number steps: JUCE's wrappers report steps of discrete parameters only.
+            EXPECT_TRUE (parameter->isDiscrete());
+            EXPECT_EQ (parameter->getNumSteps(), (int) (expected.maximum - expected.minimum) + 1);
+            // Every step's text, typed into a host, reads back as that step.
+            const juce::AudioProcessorParameter& asHostSees = *parameter;
+            for (auto step = expected.minimum; step <= expected.maximum; step += 1.0f)
+            {
+                const auto value = parameter->convertTo0to1 (step);
+                EXPECT_EQ (asHostSees.getValueForText (asHostSees.getText (value, 64)), value) << asHostSees.getText (value, 64);
+            }
         }
 
         EXPECT_EQ (range.start, expected.minimum);

@@ -143,21 +143,19 @@ TEST_F (PresetDocumentTest, WriterLayoutNamesAndTags)
     EXPECT_FALSE (PresetDocument::write (state, {}).hasAttribute ("tags"));
 }
 
-TEST_F (PresetDocumentTest, SevenLocksKeepTheirParts)
+namespace
 {
-    // Source document: everything different from the state below.
-    scramble (state, 7);
-    state.setValue (vek::paramMtsEnabled, 1.0f);
-    state.setValue (vek::paramSysexEnabled, 1.0f);
-    const auto source = PresetDocument::write (state, {});
+// One entry per lock: how to engage it on a state, and the part of the state it guards.
+struct Lock
+{
+    const char* name;
+    std::function<void (PresetTestState&)> engage;
+    std::function<juce::String (PresetTestState&)> part;
+};
 
-    struct Lock
-    {
-        const char* name;
-        std::function<void (PresetTestState&)> engage;
-        std::function<juce::String (PresetTestState&)> part;
-    };
-    const Lock locks[] = {
+const std::vector<Lock>& sevenLocks()
+{
+    static const std::vector<Lock> locks {
         { "fx", [] (auto& s) { s.fxLock = true; },
           [] (auto& s) { return juce::String (s.value (vek::paramReverbSize)) + juce::String (s.value (vek::paramDelayFeedback)); } },
         { "sysex", [] (auto& s) { s.sysexLock = true; }, [] (auto& s) { return juce::String (s.value (vek::paramSysexEnabled)); } },
@@ -170,15 +168,40 @@ TEST_F (PresetDocumentTest, SevenLocksKeepTheirParts)
         { "voice", [] (auto& s) { s.voiceLock = true; }, [] (auto& s) { return juce::String (s.voices[2].detune); } },
         { "mpe", [] (auto& s) { s.mpeLock = true; }, [] (auto& s) { return juce::String (s.mpe.crossfade2) + juce::String (s.mpe.rise); } },
     };
+    return locks;
+}
 
-    for (size_t engaged = 0; engaged < std::size (locks); ++engaged)
+// A document that differs from every target below in every guarded part, with the MTS-ESP
+// and sysex switches on.
+juce::XmlElement lockTestSource (PresetTestState& state)
+{
+    scramble (state, 7);
+    state.setValue (vek::paramMtsEnabled, 1.0f);
+    state.setValue (vek::paramSysexEnabled, 1.0f);
+    return PresetDocument::write (state, {});
+}
+
+// A target unlike the source, with one lock engaged (none for -1).
+void prepareLockTarget (PresetTestState& target, int engaged)
+{
+    scramble (target, 100 + engaged);
+    target.setValue (vek::paramSysexEnabled, 0.0f);
+    target.setValue (vek::paramMtsEnabled, 0.0f);
+    target.params.midiMap.setSlot (3, vek::paramNoise);
+    if (engaged >= 0)
+        sevenLocks()[(size_t) engaged].engage (target);
+}
+} // namespace
+
+TEST_F (PresetDocumentTest, SevenLocksKeepTheirParts)
+{
+    const auto source = lockTestSource (state);
+    const auto& locks = sevenLocks();
+
+    for (size_t engaged = 0; engaged < locks.size(); ++engaged)
     {
         PresetTestState target;
-        scramble (target, 100 + (int) engaged);
-        target.setValue (vek::paramSysexEnabled, 0.0f);
-        target.setValue (vek::paramMtsEnabled, 0.0f);
-        target.params.midiMap.setSlot (3, vek::paramNoise);
-        locks[engaged].engage (target);
+        prepareLockTarget (target, (int) engaged);
 
         juce::StringArray before;
         for (const auto& lock : locks)
@@ -189,7 +212,7 @@ TEST_F (PresetDocumentTest, SevenLocksKeepTheirParts)
         auto copy = parse (source.toString());
         PresetDocument::read (target, copy.get(), {});
 
-        for (size_t other = 0; other < std::size (locks); ++other)
+        for (size_t other = 0; other < locks.size(); ++other)
         {
             if (other == engaged)
                 EXPECT_EQ (locks[other].part (target), before[(int) other]) << locks[engaged].name << " lock must keep its part";
@@ -205,6 +228,34 @@ TEST_F (PresetDocumentTest, SevenLocksKeepTheirParts)
         EXPECT_EQ (target.mpeLoadedMessages, messagesBefore + (engaged == 6 ? 0 : 1));
         // Other parameters load under every lock.
         EXPECT_EQ (target.value (vek::paramVcfCutoff), state.value (vek::paramVcfCutoff));
+    }
+}
+
+TEST_F (PresetDocumentTest, HostStateRestoresEverythingWhateverIsLocked)
+{
+    const auto source = lockTestSource (state);
+    const auto& locks = sevenLocks();
+    juce::StringArray saved;
+    for (const auto& lock : locks)
+        saved.add (lock.part (state));
+
+    // No lock, then each lock on its own: the host's project comes back as it was saved.
+    for (int engaged = -1; engaged < (int) locks.size(); ++engaged)
+    {
+        PresetTestState target;
+        prepareLockTarget (target, engaged);
+        target.params.midiMap.clearSlots(); // the reader adds to the map; it does not clear it first
+        const juce::String with = juce::String ("with the ") + (engaged < 0 ? "no" : locks[(size_t) engaged].name) + " lock";
+        const auto messagesBefore = target.mpeLoadedMessages;
+
+        auto copy = parse (source.toString());
+        PresetDocument::read (target, copy.get(), {}, PresetDocument::Source::hostState);
+
+        EXPECT_EQ (parameterText (target), parameterText (state)) << with;
+        EXPECT_EQ (target.value (vek::paramMtsEnabled), 1.0f) << with;
+        for (size_t part = 0; part < locks.size(); ++part)
+            EXPECT_EQ (locks[part].part (target), saved[(int) part]) << locks[part].name << " part " << with;
+        EXPECT_EQ (target.mpeLoadedMessages, messagesBefore + 1) << with;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "HostTestSupport.h"
+#include "support/WholeNumberParameters.h"
 
 namespace
 {
@@ -47,6 +48,23 @@ protected:
             result.add (p);
         }
         return result;
+    }
+
+    juce::AudioProcessorParameter* findParameter (const juce::String& name) const
+    {
+        for (auto* p : ownParameters())
+            if (p->getName (128) == name)
+                return p;
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    // Polls the host's view of a parameter while the message loop runs (two seconds at most).
+    bool hostSeesValue (juce::AudioProcessorParameter& parameter, float expected)
+    {
+        for (int i = 0; i < 100 && std::abs (parameter.getValue() - expected) > 1.0e-3f; ++i)
+            pumpMessages (20);
+        return std::abs (parameter.getValue() - expected) <= 1.0e-3f;
     }
 
     float renderPeak (juce::MidiBuffer& midi, int blocks)
@@ -152,6 +170,132 @@ TEST_P (PluginHostTest, GivesBackItsStateAndSurvivesBadState)
     random.fillBitsRandomly (noise.getData(), noise.getSize());
     instance->setStateInformation (noise.getData(), (int) noise.getSize());
     instance->setStateInformation (nullptr, 0);
+}
+
+TEST_P (PluginHostTest, StateRestoresEveryParameterAsSaved)
+{
+    // As pluginval checks it: every parameter moved, the state saved, every parameter moved
+    // again, the state restored. Whole-number parameters take whole steps, as hosts that see
+    // their steps store them; "Mts Enabled" is on in the saved state.
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+    const auto parameters = ownParameters();
+
+    const auto moveAll = [&] (int seed)
+    {
+        juce::Random random (seed);
+        for (auto* p : parameters)
+        {
+            auto value = random.nextFloat();
+            if (const auto* whole = vektest::findWholeNumberParameter (p->getName (128).toRawUTF8()))
+                value = (float) random.nextInt (whole->steps()) / (float) (whole->steps() - 1);
+            if (p->getName (128) == "Mts Enabled")
+                value = seed == 1 ? 1.0f : 0.0f;
+            p->setValueNotifyingHost (value);
+        }
+        // Host changes reach a VST3 processor with the next block.
+        juce::MidiBuffer midi;
+        renderPeak (midi, 1);
+        pumpMessages (50);
+    };
+
+    moveAll (1);
+    juce::Array<float> saved;
+    for (auto* p : parameters)
+        saved.add (p->getValue());
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+
+    moveAll (2);
+    instance->setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages (50);
+
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), saved[i], 1.0e-3f) << parameters[i]->getName (128);
+}
+
+TEST_P (PluginHostTest, WholeNumberParametersShowTheirSteps)
+{
+    if (std::string (GetParam().label) != "VST3")
+        GTEST_SKIP() << "VST2 has no step counts; JUCE's VST2 hosting reads none";
+
+    int wholeNumber = 0;
+    for (auto* p : ownParameters())
+    {
+        const auto name = p->getName (128);
+        if (const auto* whole = vektest::findWholeNumberParameter (name.toRawUTF8()))
+        {
+            ++wholeNumber;
+            EXPECT_TRUE (p->isDiscrete()) << name;
+            EXPECT_EQ (p->getNumSteps(), whole->steps()) << name;
+        }
+        else
+        {
+            EXPECT_FALSE (p->isDiscrete()) << name;
+            EXPECT_EQ (p->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps()) << name;
+        }
+    }
+    EXPECT_EQ (wholeNumber, (int) vektest::wholeNumberParameters.size());
+}
+
+TEST_P (PluginHostTest, ChangesThePluginMakesReachTheHost)
+{
+    // A start-up preset with two learned controllers: 21 drives the resonance, 22 the MPE
+    // switch. The second instance, made after it is written, starts with it.
+    const auto presets = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".orvik/VEK-Vorn/presets");
+    const auto startup = presets.getChildFile ("default.vekvornex");
+    juce::MemoryBlock previous;
+    const bool hadStartup = startup.loadFileAsData (previous);
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (startup.replaceWithText ("<vek version=\"9\"><programs><program programname=\"default\">"
+                                          "<midimap><map param=\"VcfResonance\" controllernumber=\"21\"/>"
+                                          "<map param=\"mpeEnabled\" controllernumber=\"22\"/></midimap>"
+                                          "</program></programs></vek>"));
+
+    juce::PluginDescription learnedDescription;
+    std::unique_ptr<juce::AudioPluginInstance> learned;
+    hosttest::loadPlugin (*format, GetParam().path, testSampleRate, testBlockSize, learnedDescription, learned);
+    if (hadStartup)
+        startup.replaceWithData (previous.getData(), previous.getSize());
+    else
+        startup.deleteFile();
+    ASSERT_NE (learned, nullptr);
+    std::swap (instance, learned);
+    hosttest::unloadPlugin (learned);
+
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+    auto* sysexEnabled = findParameter ("Sysex Enabled");
+    auto* cutoff = findParameter ("VCF Cutoff");
+    auto* resonance = findParameter ("VCF Resonance");
+    auto* mpe = findParameter ("Mpe Enabled");
+    ASSERT_TRUE (sysexEnabled != nullptr && cutoff != nullptr && resonance != nullptr && mpe != nullptr);
+    sysexEnabled->setValueNotifyingHost (1.0f);
+    juce::MidiBuffer midi;
+    renderPeak (midi, 2);
+    pumpMessages (50);
+    ASSERT_GT (cutoff->getValue(), 0.5f);
+    ASSERT_LT (resonance->getValue(), 0.5f);
+    ASSERT_LT (mpe->getValue(), 0.5f);
+
+    struct Case
+    {
+        const char* what;
+        juce::MidiMessage message;
+        juce::AudioProcessorParameter* parameter;
+        float expected;
+    };
+    const juce::uint8 cutoffToZero[] = { 0xF0, 0x41, 0x36, 0x00, 0x23, 0x20, 0x01, 0x10, 0x00, 0xF7 };
+    const Case cases[] = {
+        { "system exclusive", juce::MidiMessage (cutoffToZero, (int) sizeof (cutoffToZero)), cutoff, 0.0f },
+        { "MIDI learn", juce::MidiMessage::controllerEvent (1, 21, 127), resonance, 1.0f },
+        { "MPE switch", juce::MidiMessage::controllerEvent (1, 22, 127), mpe, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        midi.addEvent (c.message, 10);
+        renderPeak (midi, 2);
+        EXPECT_TRUE (hostSeesValue (*c.parameter, c.expected)) << c.what << ": the host still shows " << c.parameter->getValue();
+    }
 }
 
 TEST_P (PluginHostTest, OpensAndClosesItsEditor)

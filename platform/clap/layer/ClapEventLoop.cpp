@@ -236,6 +236,16 @@ void ClapEventLoop::shutdown()
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
 }
 
+void ClapEventLoop::claimMessageThreadWhenIdle()
+{
+    auto& bridge = bridgeInstance();
+    auto& ownThread = ownThreadInstance();
+    const bool ownThreadRunning = bridge != nullptr && ! bridge->hostDriven() && ownThread != nullptr && ownThread->isRunning();
+
+    if (! ownThreadRunning)
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+}
+
 bool ClapEventLoop::isHostDriven()
 {
     auto& bridge = bridgeInstance();

@@ -31,6 +31,11 @@ public:
 
     static bool isHostDriven();
 
+    // For an instance that has not attached yet: unless JUCE's own message thread is running
+    // for other instances, the calling (host main) thread becomes JUCE's message thread, so
+    // that the processor can be made under a message-manager lock before the loop runs.
+    static void claimMessageThreadWhenIdle();
+
     // Before JUCE itself shuts down (the module's last deinit): ends JUCE's own message thread.
     static void shutdown();
 };

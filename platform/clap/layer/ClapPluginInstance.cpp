@@ -227,7 +227,12 @@ struct ClapPluginInstance::Callbacks
     static bool guiCreate (const clap_plugin* p, const char* api, bool isFloating)
     {
         auto* g = guiOf (p);
-        return g != nullptr && ClapGuiController::isApiSupported (api, isFloating) && g->create();
+
+        if (g == nullptr || ! ClapGuiController::isApiSupported (api, isFloating))
+            return false;
+
+        self (p)->joinEventLoop(); // the editor needs JUCE's loop running
+        return g->create();
     }
     static void guiDestroy (const clap_plugin* p) { if (auto* g = guiOf (p)) g->destroy(); }
     static bool guiSetScale (const clap_plugin* p, double scale) { auto* g = guiOf (p); return g != nullptr && g->setScale (scale); }
@@ -349,11 +354,21 @@ bool ClapPluginInstance::init()
     if (hostFds != nullptr && (hostFds->register_fd == nullptr || hostFds->unregister_fd == nullptr))
         hostFds = nullptr;
 
-    ClapEventLoop::attach (*this);
-    attachedToEventLoop = true;
+    // A host that cannot run JUCE's loop is never asked to: JUCE's own message thread runs it
+    // from the start. A host that can is asked only once it has looked up our timer and
+    // descriptor extensions, which some hosts do only after init() returned: on the first
+    // main-thread callback (asked for here), GUI creation or activation, whichever comes first.
+    if (hostTimers == nullptr && hostFds == nullptr)
+    {
+        joinEventLoop();
+    }
+    else
+    {
+        ClapEventLoop::claimMessageThreadWhenIdle();
 
-    if (hostTimers != nullptr && ! hostTimers->register_timer (host, timerPeriodMs, &timerId))
-        timerId = CLAP_INVALID_ID;
+        if (host->request_callback != nullptr)
+            host->request_callback (host);
+    }
 
     {
         const juce::MessageManagerLock lock;
@@ -375,6 +390,18 @@ bool ClapPluginInstance::init()
     processor->addListener (this);
     gui = std::make_unique<ClapGuiController> (*processor, host, hostGui);
     return true;
+}
+
+void ClapPluginInstance::joinEventLoop()
+{
+    if (attachedToEventLoop)
+        return;
+
+    ClapEventLoop::attach (*this);
+    attachedToEventLoop = true;
+
+    if (hostTimers != nullptr && ! hostTimers->register_timer (host, timerPeriodMs, &timerId))
+        timerId = CLAP_INVALID_ID;
 }
 
 void ClapPluginInstance::destroyResources()
@@ -406,6 +433,8 @@ bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxF
 {
     if (processor == nullptr || active || ! std::isfinite (newSampleRate) || newSampleRate <= 0.0 || maxFrames == 0)
         return false;
+
+    joinEventLoop();
 
     sampleRate = newSampleRate;
     maxFramesCount = maxFrames;
@@ -472,6 +501,9 @@ const void* ClapPluginInstance::getExtension (const char* id) const
 
 void ClapPluginInstance::onMainThread()
 {
+    if (processor != nullptr)
+        joinEventLoop();
+
     if (parameterTextsChanged.exchange (false) && hostParams != nullptr && hostParams->rescan != nullptr)
         hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES | CLAP_PARAM_RESCAN_TEXT);
 }

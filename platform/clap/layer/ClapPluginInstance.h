@@ -49,6 +49,10 @@ private:
     const void* getExtension (const char* id) const;
     void onMainThread();
 
+    // Lets JUCE's message loop run from this host (its timer and descriptors, or JUCE's own
+    // thread when the host offers neither); once per instance, on the main thread.
+    void joinEventLoop();
+
     // clap.params
     bool getParamValue (clap_id id, double& value) const;
     bool paramValueToText (clap_id id, double value, char* buffer, uint32_t capacity) const;
