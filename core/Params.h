@@ -64,8 +64,9 @@ public:
 
     // Holds the non-host tree's parameters; destroyed last, after that tree.
     std::unique_ptr<AudioProcessorDummy> dummyProcessor;
-    // Catalogue data of the preset loaded last (message thread).
-    PresetData presetData;
+    // Catalogue data of the preset loaded last: written by preset loads on the message thread,
+    // read by state saves on any thread.
+    SharedPresetData presetData;
     // ID -> parameter of both trees (non-owning). Filled during construction, read-only after.
     juce::HashMap<juce::String, juce::RangedAudioParameter*> parameterMap { 101 };
     // ID -> sysex index (registration position minus one: "Volume" -1, "DcoEnvMode" 0,

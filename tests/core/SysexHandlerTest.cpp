@@ -252,7 +252,7 @@ TEST_F (SysexHandlerTest, ParameterMessagesSetValuesWithTheListenersTold)
 
 TEST_F (SysexHandlerTest, ToneMessageResetsThenSetsValuesAndName)
 {
-    params.presetData.author = "Someone";
+    params.presetData.update ([] (PresetData& d) { d.author = "Someone"; });
     p (vek::paramLfoDelay).setValueNotifyingHost (0.9f);   // index 25
     p (vek::paramReverbSize).setValueNotifyingHost (0.9f); // not a tone parameter
     p (vek::paramSysexEnabled).setValueNotifyingHost (1.0f);
@@ -269,7 +269,7 @@ TEST_F (SysexHandlerTest, ToneMessageResetsThenSetsValuesAndName)
     EXPECT_FLOAT_EQ (p (vek::paramLfoDelay).getValue(), p (vek::paramLfoDelay).getDefaultValue());
     EXPECT_FLOAT_EQ (p (vek::paramReverbSize).getValue(), p (vek::paramReverbSize).getDefaultValue());
     EXPECT_FLOAT_EQ (p (vek::paramSysexEnabled).getValue(), 1.0f); // reception stays on
-    EXPECT_TRUE (params.presetData.author.isEmpty());
+    EXPECT_TRUE (params.presetData.get().author.isEmpty());
     EXPECT_EQ (params.programName.get(), "Startup"); // no name bytes
 
     // Full tone with a name; codes 63 and 64 add nothing, codes above 64 are skipped.
@@ -412,15 +412,15 @@ TEST_F (SysexHandlerTest, SavedFileNamesStayInTheFolderAndNeverReplaceAFile)
 
 TEST_F (SysexHandlerTest, ImportsFromTheAudioThreadLeaveFileWorkToTheMessageThread)
 {
-    params.presetData.author = "Someone";
+    params.presetData.update ([] (PresetData& d) { d.author = "Someone"; });
     const auto cutoffBefore = p (vek::paramVcfCutoff).getValue();
 
     // Without saving: the values change at once; the catalogue entry is emptied later.
     std::thread ([this] { handler.receiveSysex (messageOf (toneMessage (toneValues (4), "Lead")), false, {}); }).join();
     EXPECT_EQ (params.programName.get(), "Lead");
-    EXPECT_EQ (params.presetData.author, "Someone");
+    EXPECT_EQ (params.presetData.get().author, "Someone");
     handler.deliverPendingWork();
-    EXPECT_TRUE (params.presetData.author.isEmpty());
+    EXPECT_TRUE (params.presetData.get().author.isEmpty());
 
     // With saving: the whole import waits for the message thread, which applies and saves it.
     p (vek::paramVcfCutoff).setValueNotifyingHost (cutoffBefore);
