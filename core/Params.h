@@ -8,6 +8,7 @@
 // and the control attachments see normalised values. IDs are case-sensitive.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -83,6 +84,12 @@ public:
     VekSharedText arpRateText;
     VekSharedText lfoRateText;
     VekSharedText lfoDelayText;
+    // Set when a change made while rendering a block left the three texts behind (making a text
+    // allocates); the next reader of one of them then has them rewritten by the engine's
+    // refreshDisplayTexts first.
+    std::atomic<bool> displayTextsStale { false };
+    std::function<void()> refreshDisplayTexts;
+    void refreshDisplayTextsIfStale();
     // Current program name ("Startup" at first) and preset file path; written on the message
     // thread and, by a system-exclusive import, on the audio thread.
     VekSharedText programName;

@@ -490,6 +490,7 @@ TEST_F (SysexHandlerTest, OutgoingEncodings)
 TEST_F (SysexHandlerTest, OutgoingQueueTakesSeveralProducers)
 {
     // Engine listener and editor push from different threads while block processing drains.
+    // The queue has a fixed size: a producer that finds it full is refused (here it retries).
     constexpr int producers = 4;
     constexpr int perProducer = 500;
     std::atomic<int> finished { 0 };
@@ -497,7 +498,8 @@ TEST_F (SysexHandlerTest, OutgoingQueueTakesSeveralProducers)
     for (int t = 0; t < producers; ++t)
         threads.emplace_back ([this, t, &finished] {
             for (int i = 0; i < perProducer; ++i)
-                handler.pushOutgoing (SysexHandler::makeParameterMessage (t, i & 0x7F));
+                while (! handler.pushOutgoing (SysexHandler::makeParameterMessage (t, i & 0x7F)))
+                    std::this_thread::yield();
             ++finished;
         });
 

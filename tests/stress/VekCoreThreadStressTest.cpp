@@ -97,6 +97,9 @@ TEST (VekCoreThreadStress, AudioThreadRendersWhileMessageThreadLoadsAndAutomates
             auto* parameter = hostParameters[(int) (unit (random) * (float) hostParameters.size()) % hostParameters.size()];
             parameter->setValueNotifyingHost (unit (random));
         }
+        // The editor's hold switch while the audio thread plays and pedals.
+        if (auto* hold = params.getParameter (vek::paramHold))
+            hold->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
         // MIDI learn switched on and off while controllers arrive.
         if (auto* learn = params.getParameter (vek::paramMidiLearn))
             learn->setValueNotifyingHost (round % 5 == 0 ? 1.0f : 0.0f);
