@@ -85,6 +85,12 @@ juce::RangedAudioParameter* Params::getParameter (juce::String id)
     return parameterMap[id];
 }
 
+void Params::refreshDisplayTextsIfStale()
+{
+    if (displayTextsStale.exchange (false) && refreshDisplayTexts)
+        refreshDisplayTexts();
+}
+
 float Params::getValue (juce::String id) const
 {
     if (auto* parameter = parameterMap[id])
@@ -176,9 +182,9 @@ Params::Layout Params::createParameterLayout()
     { setupParamInt (layout, id, name, minimum, maximum, defaultValue, std::move (valueToText), false, true); };
 
     // The engine keeps these texts current; they show its state, whatever value is asked for.
-    const ValueToText lfoRate = [this] (float, int) { return lfoRateText.get(); };
-    const ValueToText lfoDelay = [this] (float, int) { return lfoDelayText.get(); };
-    const ValueToText arpRate = [this] (float, int) { return arpRateText.get(); };
+    const ValueToText lfoRate = [this] (float, int) { refreshDisplayTextsIfStale(); return lfoRateText.get(); };
+    const ValueToText lfoDelay = [this] (float, int) { refreshDisplayTextsIfStale(); return lfoDelayText.get(); };
+    const ValueToText arpRate = [this] (float, int) { refreshDisplayTextsIfStale(); return arpRateText.get(); };
     // The same delay setting reads as a note value or as seconds depending on the sync switch.
     const ValueToText delayTime = [this] (float v, int)
     { return ParamTexts::delayTime (v, getValue (paramDelaySync) > 0.5f); };

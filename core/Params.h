@@ -8,6 +8,7 @@
 // and the control attachments see normalised values. IDs are case-sensitive.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,8 +65,9 @@ public:
 
     // Holds the non-host tree's parameters; destroyed last, after that tree.
     std::unique_ptr<AudioProcessorDummy> dummyProcessor;
-    // Catalogue data of the preset loaded last (message thread).
-    PresetData presetData;
+    // Catalogue data of the preset loaded last: written by preset loads on the message thread,
+    // read by state saves on any thread.
+    SharedPresetData presetData;
     // ID -> parameter of both trees (non-owning). Filled during construction, read-only after.
     juce::HashMap<juce::String, juce::RangedAudioParameter*> parameterMap { 101 };
     // ID -> sysex index (registration position minus one: "Volume" -1, "DcoEnvMode" 0,
@@ -82,6 +84,12 @@ public:
     VekSharedText arpRateText;
     VekSharedText lfoRateText;
     VekSharedText lfoDelayText;
+    // Set when a change made while rendering a block left the three texts behind (making a text
+    // allocates); the next reader of one of them then has them rewritten by the engine's
+    // refreshDisplayTexts first.
+    std::atomic<bool> displayTextsStale { false };
+    std::function<void()> refreshDisplayTexts;
+    void refreshDisplayTextsIfStale();
     // Current program name ("Startup" at first) and preset file path; written on the message
     // thread and, by a system-exclusive import, on the audio thread.
     VekSharedText programName;

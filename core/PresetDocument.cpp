@@ -88,20 +88,30 @@ void setPlainValue (juce::RangedAudioParameter& parameter, float plain)
     parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
 }
 
-void writeCatalogue (PresetData& data, juce::XmlElement& root)
+void writeCatalogue (SharedPresetData& shared, juce::XmlElement& root)
 {
+    // The stored tags are tidied as they are written; a copy taken under the entry's lock is
+    // what the document gets, so a preset load on another thread cannot change it meanwhile.
+    PresetData data;
+    bool hadTags = false;
+    shared.update ([&] (PresetData& stored) {
+        hadTags = stored.tags.size() > 0;
+        if (hadTags)
+        {
+            stored.tags.removeDuplicates (true);
+            stored.tags.removeEmptyStrings (true);
+        }
+        data = stored;
+    });
+
     if (data.author.isNotEmpty())
         root.setAttribute (vek::AuthorXmlName, data.author);
     if (data.description.isNotEmpty())
         root.setAttribute (vek::DescriptionXmlName, data.description);
     if (data.soundbank.isNotEmpty())
         root.setAttribute (vek::SoundbankXmlName, data.soundbank);
-    if (data.tags.size() > 0)
-    {
-        data.tags.removeDuplicates (true);
-        data.tags.removeEmptyStrings (true);
+    if (hadTags)
         root.setAttribute (vek::TagsXmlName, data.tags.joinIntoString (" "));
-    }
 }
 
 void writeSideData (PresetDocumentState& state, juce::XmlElement& program)
@@ -366,8 +376,12 @@ void read (PresetDocumentState& state, juce::XmlElement* xml, const juce::String
     auto& params = state.getParams();
     const auto version = readFloat (*xml, "version", 1.0f);
 
-    params.presetData.reset();
-    PresetCatalogue::loadXmlData (xml, params.presetData);
+    // Read into a copy, then swapped in whole: a state save on another thread sees either the
+    // old entry or the new one.
+    auto catalogue = params.presetData.get();
+    catalogue.reset();
+    PresetCatalogue::loadXmlData (xml, catalogue);
+    params.presetData.set (catalogue);
 
     auto* programs = firstChildNamed (*xml, "programs");
     if (programs == nullptr || programs->getNumChildElements() == 0)

@@ -86,26 +86,30 @@ void SysexHandler::setValue (const juce::String& parameterId, juce::uint8 value,
 //==============================================================================
 void SysexHandler::receiveSysex (const juce::MidiMessage& message, bool saveToFile, juce::String folderName)
 {
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-    if (saveToFile && ! onMessageThread)
+    receiveSysex (message.getRawData(), message.getRawDataSize(), saveToFile, folderName);
+}
+
+void SysexHandler::receiveSysex (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName)
+{
+    if (data == nullptr || size <= 0)
+        return;
+    // Asked only when saving (JUCE's answer takes a lock).
+    if (saveToFile && ! juce::MessageManager::existsAndIsCurrentThread())
     {
         // File work and the catalogue entry belong to the message thread; doing the whole
         // import there keeps each tone and the file saved for it together.
-        const auto* data = message.getRawData();
-        if (message.getRawDataSize() >= 8 && data[0] == 0xF0 && data[1] == manufacturerId && data[4] == formatId)
+        if (size >= 8 && data[0] == 0xF0 && data[1] == manufacturerId && data[4] == formatId)
         {
-            importQueue.produce (message);
+            importQueue.produce (juce::MidiMessage (data, size, 0.0));
             triggerAsyncUpdate();
         }
         return;
     }
-    importNow (message, saveToFile, folderName);
+    importNow (data, size, saveToFile, folderName);
 }
 
-void SysexHandler::importNow (const juce::MidiMessage& message, bool saveToFile, const juce::String& folderName)
+void SysexHandler::importNow (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName)
 {
-    const juce::uint8* data = message.getRawData();
-    const int size = message.getRawDataSize();
     if (params == nullptr || data == nullptr || size < 8 || data[0] != 0xF0 || data[1] != manufacturerId
         || data[4] != formatId)
         return;
@@ -349,19 +353,48 @@ void SysexHandler::handleAsyncUpdate()
 
     juce::MidiMessage message;
     while (importQueue.consume (message))
-        importNow (message, true, {});
+        importNow (message.getRawData(), message.getRawDataSize(), true, {});
 }
 
 //==============================================================================
-void SysexHandler::pushOutgoing (const juce::MidiMessage& message)
+bool SysexHandler::pushOutgoing (const juce::MidiMessage& message)
 {
-    const juce::SpinLock::ScopedLockType lock (outgoingLock);
-    outgoingQueue.produce (message);
+    const int size = message.getRawDataSize();
+    if (size <= 0 || size > OutgoingMessage::maximumSize)
+        return false;
+    OutgoingMessage outgoing;
+    std::copy (message.getRawData(), message.getRawData() + size, outgoing.bytes);
+    outgoing.size = size;
+    return outgoingQueue.push (outgoing);
+}
+
+bool SysexHandler::pushParameterMessage (int index, int valueByte) noexcept
+{
+    OutgoingMessage outgoing;
+    std::copy (std::begin (parameterHeader), std::end (parameterHeader), outgoing.bytes);
+    outgoing.bytes[7] = (juce::uint8) (index & 0x7F);
+    outgoing.bytes[8] = (juce::uint8) (valueByte & 0x7F);
+    outgoing.bytes[9] = 0xF7;
+    outgoing.size = 10;
+    return outgoingQueue.push (outgoing);
 }
 
 bool SysexHandler::popOutgoing (juce::MidiMessage& message)
 {
-    return outgoingQueue.consume (message);
+    OutgoingMessage outgoing;
+    if (! outgoingQueue.pop (outgoing))
+        return false;
+    // Copy-assigned: JUCE 7.0.5's move assignment leaks a long message it replaces.
+    const juce::MidiMessage taken (outgoing.bytes, outgoing.size, 0.0);
+    message = taken;
+    return true;
+}
+
+void SysexHandler::addOutgoingTo (juce::MidiBuffer& block, int samplePosition)
+{
+    OutgoingMessage outgoing;
+    while (outgoingQueue.pop (outgoing))
+        block.addEvent (outgoing.bytes, outgoing.size, samplePosition);
 }
 
 juce::MidiMessage SysexHandler::makeParameterMessage (int index, int valueByte)

@@ -7,8 +7,9 @@
 //
 // Out: parameter changes are sent as 10-byte parameter messages through `outgoingQueue`,
 // which block processing drains into the host's MIDI output at sample 0 (and from there to the
-// MIDI output device). Producers on several threads (engine listener, editor) push under
-// `outgoingLock`, so the single-producer queue only ever sees one producer at a time.
+// MIDI output device). The queue has a fixed number of slots of fixed size, made up front, and
+// takes producers on several threads (engine listener, editor) without a lock, so the engine's
+// listener may push from the audio thread: nothing there allocates or waits.
 //
 // Threads: messages from the MIDI input arrive on the audio thread. Their parameter changes
 // happen there at once, with the listeners (engine, MPE, editor) and the host told. Everything
@@ -23,6 +24,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "core/FixedQueue.h"
 #include "core/LockFreeQueue.h"
 
 class Params;
@@ -59,6 +61,9 @@ public:
     // folderName names the sub-folder of the preset folder that a bulk message's tones are saved
     // into (empty: a dated folder).
     void receiveSysex (const juce::MidiMessage& message, bool saveToFile, juce::String folderName);
+    // The same for a message read in place (the audio thread's dispatch: nothing is copied
+    // unless the import is handed to the message thread).
+    void receiveSysex (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName);
 
     // Applies one received value byte to the parameter with this ID (widening the six
     // four-bit amounts). The parameter listeners always see the change.
@@ -102,10 +107,24 @@ public:
     //==============================================================================
     // Outgoing.
 
-    // Any thread: appends one message to the outgoing queue, with outgoingLock held.
-    void pushOutgoing (const juce::MidiMessage& message);
-    // Block processing (the single consumer): the next waiting message, false when none.
+    // One waiting outgoing message, stored in place.
+    struct OutgoingMessage
+    {
+        static constexpr int maximumSize = 96; // the whole-tone message is 80 bytes
+        juce::uint8 bytes[maximumSize];
+        int size = 0;
+    };
+    static constexpr size_t outgoingQueueSize = 1024;
+
+    // Any thread: appends one message to the outgoing queue; false (the message dropped) when
+    // it is longer than OutgoingMessage::maximumSize or the queue is full.
+    bool pushOutgoing (const juce::MidiMessage& message);
+    // The same for a parameter message, without making a message object (audio thread).
+    bool pushParameterMessage (int index, int valueByte) noexcept;
+    // The next waiting message, false when none.
     bool popOutgoing (juce::MidiMessage& message);
+    // Block processing: moves every waiting message into block at samplePosition.
+    void addOutgoingTo (juce::MidiBuffer& block, int samplePosition);
 
     // F0 41 36 00 23 20 01 index value F7.
     static juce::MidiMessage makeParameterMessage (int index, int valueByte);
@@ -122,8 +141,7 @@ public:
     //==============================================================================
     Params* params;
     VekMidiProcessorBase* midiProcessor;
-    LockFreeQueue<juce::MidiMessage> outgoingQueue;
-    juce::SpinLock outgoingLock;
+    FixedQueue<OutgoingMessage> outgoingQueue { outgoingQueueSize };
     IVekProcessorInterface* processor;
     VekPropertiesBase* settingsStore;
     int unnamedPresetCounter = 0;
@@ -131,7 +149,7 @@ public:
 private:
     void handleAsyncUpdate() override;
 
-    void importNow (const juce::MidiMessage& message, bool saveToFile, const juce::String& folderName);
+    void importNow (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName);
     void importTone (const juce::uint8* data, int size, bool saveToFile);
     void importParameters (const juce::uint8* data, int size);
     void importBulk (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName);

@@ -89,6 +89,10 @@ VekCore::VekCore()
     mpeProcessor->noteTarget = synthEngine.get();
     noteSink = synthEngine.get();
 
+    pitchWheelParameter = params->getParameter (vek::paramPitchWheel);
+    modulationWheelParameter = params->getParameter (vek::paramModulationWheel);
+    holdParameter = params->getParameter (vek::paramHold);
+
     params->addListener (vek::paramMpeEnabled, mpeProcessor);
     params->addListener (vek::paramBenderRange, mpeProcessor);
 
@@ -323,6 +327,7 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 {
     // Flush and read denormals as zero; the audio thread stays in this mode.
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
+    const VekMidiProcessorBase::RenderScope rendering;
 
     const int numSamples = buffer.getNumSamples();
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
@@ -338,9 +343,9 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         updateSampleRate (hostRate);
     }
 
-    keyboardState.processNextMidiBuffer (midi, 0, numSamples, true);
-    // At the block's last sample, after any note-on that the keyboard state spread over the
-    // block: a key pressed on screen is on before its first pitch bend, pressure and timbre.
+    // The host's notes go to the on-screen keyboard's display; keys pressed on screen, with
+    // their pitch bend, pressure and timbre after them, join the block at its last sample.
+    keyboardBridge.showHostNotes (midi);
     if (numSamples > 0)
         onScreenMidi.addTo (midi, numSamples - 1);
 
@@ -372,9 +377,7 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     }
 
     // Outgoing system exclusive goes out at sample 0.
-    juce::MidiMessage outgoing;
-    while (sysexHandler->popOutgoing (outgoing))
-        midi.addEvent (outgoing, 0);
+    sysexHandler->addOutgoingTo (midi, 0);
 
     // A copy of everything for the MIDI output device, sent from the message thread.
     if (auto* output = midiOutput())
@@ -436,21 +439,52 @@ void VekCore::processMidiPerSample (int sampleIndex)
     auto& cursor = *midiProcessor;
     while (cursor.hasNextEvent && cursor.nextSamplePosition <= sampleIndex)
     {
-        const juce::MidiMessage m (cursor.nextMessage);
+        // The event is read where it lies in the block (which nothing changes while it is
+        // dispatched): a channel message fits a message object's own storage, a system-exclusive
+        // one is handed on as bytes, so nothing here allocates.
+        const juce::uint8* data = cursor.nextData;
+        const int size = cursor.nextSize;
         cursor.advance();
-        handleMidiEvent (m);
+        if (data == nullptr || size <= 0)
+            continue;
+        if (data[0] == 0xF0)
+            handleSysex (data, size);
+        else if (size <= 3)
+            handleMidiEvent (juce::MidiMessage (data, size, 0.0));
+    }
+}
+
+void VekCore::notifyParameter (juce::RangedAudioParameter* parameter, float value, bool appliedByAudioThread)
+{
+    midiProcessor->notifyHostAboutParameterChange (parameter, value, ! isNonRealtime(), appliedByAudioThread);
+}
+
+void VekCore::handleSysex (const juce::uint8* data, int size)
+{
+    // Taken while "sysexEnabled" is on or sysexToPresetFiles is set: the chord memory is
+    // cleared and the message imported.
+    const bool toFiles = sysexToPresetFiles.load();
+    auto* settings = synthEngine != nullptr ? synthEngine->getParamHelper() : nullptr;
+    const bool sysexOn = settings != nullptr ? settings->SysexEnabled.get() : params->getValue (vek::paramSysexEnabled) >= 0.5f;
+    if (sysexOn || toFiles)
+    {
+        if (settings != nullptr)
+            settings->resetChord();
+        static const juce::String noFolder;
+        sysexHandler->receiveSysex (data, size, toFiles, noFolder);
     }
 }
 
 void VekCore::handleMidiEvent (const juce::MidiMessage& m)
 {
-    const bool deferred = ! isNonRealtime();
     const bool mpeOn = isMpeOn();
-    auto& midi = *midiProcessor;
+    auto& engine = *synthEngine;
 
-    // A: the MPE instrument sees every event first and, while MPE is on, starts and stops notes
-    // itself through its callbacks.
-    mpeProcessor->instrument.processNextMidiEvent (m);
+    // A: while MPE is on the MPE instrument sees every event first and starts and stops notes
+    // itself through its callbacks. In legacy mode it would only keep a note list nobody
+    // reads (switching modes releases every note), and grow and shrink it on the heap.
+    if (mpeOn)
+        mpeProcessor->instrument.processNextMidiEvent (m);
 
     // A note that just started takes the CLAP expressions already given for its key in this
     // sub-block, which its start has reset.
@@ -469,18 +503,20 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     if (mpeOn && m.isNoteOn())
     {
         const float masterBend = mpeProcessor->masterPitchbend.load();
-        if (auto* settings = synthEngine != nullptr ? synthEngine->getParamHelper() : nullptr)
-            settings->PitchWheel = 2.0f * masterBend - 1.0f;
-        midi.notifyHostAboutParameterChange (vek::paramPitchWheel, masterBend, deferred);
+        engine.applyPitchWheel (masterBend);
+        notifyParameter (pitchWheelParameter, masterBend, true);
     }
 
     if (m.isControllerOfType (controllerAllNotesOff))
     {
-        synthEngine->allNotesOff();
+        engine.allNotesOff();
     }
     else if (m.isControllerOfType (controllerHold))
     {
-        midi.notifyHostAboutParameterChange (vek::paramHold, m.getControllerValue() >= 64 ? 1.0f : 0.0f, deferred);
+        // The pedal acts at its sample; the host and the editor hear of it later.
+        const bool down = m.getControllerValue() >= 64;
+        engine.applyHoldNow (down);
+        notifyParameter (holdParameter, down ? 1.0f : 0.0f, true);
     }
     else if (m.isNoteOn())
     {
@@ -495,36 +531,23 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
     else if (m.isAftertouch())
     {
         if (! mpeOn)
-            synthEngine->setAftertouchValue (m.getNoteNumber(), 0, (float) m.getAfterTouchValue() * levelPerStep);
+            engine.setAftertouchValue (m.getNoteNumber(), 0, (float) m.getAfterTouchValue() * levelPerStep);
     }
     else if (m.isProgramChange())
     {
-        midi.notifyProgramChange (m.getProgramChangeNumber(), deferred);
+        midiProcessor->notifyProgramChange (m.getProgramChangeNumber(), ! isNonRealtime());
     }
     else if (m.isChannelPressure())
     {
         if (! mpeOn)
-            synthEngine->getVoiceManager()->setChannelPressureValue (m.getChannel(), (float) m.getChannelPressureValue() * levelPerStep);
+            engine.getVoiceManager()->setChannelPressureValue (m.getChannel(), (float) m.getChannelPressureValue() * levelPerStep);
     }
     else if (m.isPitchWheel())
     {
         // While MPE is on the bend belongs to the zone: its master bend is the pitch wheel.
         const float value = mpeOn ? mpeProcessor->masterPitchbend.load() : (float) m.getPitchWheelValue() * pitchWheelPerStep;
-        midi.notifyHostAboutParameterChange (vek::paramPitchWheel, value, deferred);
-    }
-    else if (m.isSysEx())
-    {
-        // Taken while "sysexEnabled" is on or sysexToPresetFiles is set: the chord memory is
-        // cleared and the message imported.
-        const bool toFiles = sysexToPresetFiles.load();
-        auto* settings = synthEngine != nullptr ? synthEngine->getParamHelper() : nullptr;
-        const bool sysexOn = settings != nullptr ? settings->SysexEnabled.get() : params->getValue (vek::paramSysexEnabled) >= 0.5f;
-        if (sysexOn || toFiles)
-        {
-            if (settings != nullptr)
-                settings->resetChord();
-            sysexHandler->receiveSysex (m, toFiles, {});
-        }
+        engine.applyPitchWheel (value);
+        notifyParameter (pitchWheelParameter, value, true);
     }
 
     if (m.isController() && (! mpeOn || m.getChannel() == 1))
@@ -532,20 +555,26 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
         const int controller = m.getControllerNumber();
         auto& map = params->midiMap;
 
-        juce::String id;
+        // The parameter is looked up while the slot is held, so no copy of its ID is made.
+        juce::RangedAudioParameter* learned = nullptr;
         {
             const juce::SpinLock::ScopedLockType lock (map.mapLock);
             if (map.midiLearn.load() && map.learnTarget.isNotEmpty())
                 map.slots[controller] = map.learnTarget;
-            id = map.slots[controller];
+            if (map.slots[controller].isNotEmpty())
+                learned = params->getParameter (map.slots[controller]);
         }
 
-        if (id.isNotEmpty() && params->getParameter (id) != nullptr)
-            midi.notifyHostAboutParameterChange (id, controllerToParameterValue (id, m.getControllerValue()), deferred);
+        if (learned != nullptr)
+            notifyParameter (learned, controllerToParameterValue (learned->paramID, m.getControllerValue()), false);
     }
 
     if (m.isControllerOfType (controllerModWheel))
-        midi.notifyHostAboutParameterChange (vek::paramModulationWheel, (float) m.getControllerValue() * levelPerStep, deferred);
+    {
+        const float value = (float) m.getControllerValue() * levelPerStep;
+        engine.applyModulationWheel (value);
+        notifyParameter (modulationWheelParameter, value, true);
+    }
 }
 
 //==============================================================================

@@ -13,6 +13,7 @@
 
 #include "clap/ClapJuceExtensions.h"
 #include "core/IVekProcessorInterface.h"
+#include "core/VekKeyboardBridge.h"
 #include "core/VekMpeInterface.h"
 #include "core/VekOnScreenMidi.h"
 
@@ -126,6 +127,9 @@ public:
     std::unique_ptr<Params> params;
     juce::MidiKeyboardState keyboardState;
     VekOnScreenMidi onScreenMidi;
+    // Keys pressed on screen into the blocks, host notes onto the keyboard; the audio thread
+    // never takes the keyboard state's lock.
+    VekKeyboardBridge keyboardBridge { keyboardState, onScreenMidi };
     // Written on the message thread (preset menu, state restore), read on the audio thread.
     std::atomic<bool> sysexToPresetFiles { false };
     // Owned: system-exclusive import and the outgoing queue.
@@ -162,10 +166,20 @@ private:
     void updateSampleRate (float newRate);
     void updateHostTempo();
     void handleMidiEvent (const juce::MidiMessage& m);
+    // A system-exclusive message of the block, read in place.
+    void handleSysex (const juce::uint8* data, int size);
+    // Tells the host and the editor of a MIDI-driven parameter change (queued while the host
+    // plays in real time).
+    void notifyParameter (juce::RangedAudioParameter* parameter, float value, bool appliedByAudioThread);
     bool isMpeOn() const noexcept;
     // The engine's MIDI output device; null until the engine exists.
     VekDirectMidiOutput* midiOutput() noexcept;
     void loadStartupPreset();
+
+    // The parameters that MIDI drives most, looked up once.
+    juce::RangedAudioParameter* pitchWheelParameter = nullptr;
+    juce::RangedAudioParameter* modulationWheelParameter = nullptr;
+    juce::RangedAudioParameter* holdParameter = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekCore)
 };

@@ -2,6 +2,9 @@
 
 namespace
 {
+// How often waiting messages go out while a device is open.
+constexpr int sendPeriodMs = 10;
+
 class JuceMidiPort final : public VekDirectMidiOutput::Port
 {
 public:
@@ -51,12 +54,13 @@ VekDirectMidiOutput::VekDirectMidiOutput (std::unique_ptr<DeviceAccess> deviceAc
 
 VekDirectMidiOutput::~VekDirectMidiOutput()
 {
-    cancelPendingUpdate();
+    stopTimer();
     closeDevice();
 }
 
 void VekDirectMidiOutput::closeDevice()
 {
+    stopTimer();
     delete output.exchange (nullptr);
 }
 
@@ -90,6 +94,8 @@ void VekDirectMidiOutput::selectDevice (juce::String name)
         // A later device of the same name replaces one opened for an earlier match.
         closeDevice();
         output.store (devices->openDevice (device.identifier).release());
+        if (output.load() != nullptr)
+            startTimer (sendPeriodMs);
         selectedName = name;
     }
 }
@@ -117,24 +123,28 @@ void VekDirectMidiOutput::queueBlock (const juce::MidiBuffer& midi, int outputCh
         return;
 
     setChannel (outputChannel);
-    bool any = false;
     for (const auto metadata : midi)
     {
-        queue.produce (metadata.getMessage());
-        any = true;
+        if (metadata.numBytes <= 0 || metadata.numBytes > maximumMessageSize)
+            continue;
+        Slot slot;
+        std::copy (metadata.data, metadata.data + metadata.numBytes, slot.bytes);
+        slot.size = metadata.numBytes;
+        if (! queue.push (slot))
+            break;
+        ++waiting;
     }
-    if (any)
-        triggerAsyncUpdate();
 }
 
-void VekDirectMidiOutput::handleAsyncUpdate()
+void VekDirectMidiOutput::sendWaiting()
 {
-    juce::MidiMessage message;
-    while (queue.consume (message))
+    Slot slot;
+    while (queue.pop (slot))
     {
+        --waiting;
         auto* port = output.load();
         if (port == nullptr)
             continue; // nothing open: the message is dropped, not kept
-        port->sendMessageNow (rewriteChannel (message, channel.load()));
+        port->sendMessageNow (rewriteChannel (juce::MidiMessage (slot.bytes, slot.size, 0.0), channel.load()));
     }
 }

@@ -1,9 +1,12 @@
 // Sends the plug-in's MIDI straight to a MIDI output port of the system.
 //
 // Block processing copies each block's outgoing MIDI into `queue` on the audio thread while the
-// output is enabled (parameter "sysexEnabled") and a device is open; the asynchronous update
-// then sends the messages on the message thread, with the channel of every channel message
-// rewritten to the configured output channel. The device is chosen by name.
+// output is enabled (parameter "sysexEnabled") and a device is open; a message-thread timer
+// that runs while a device is open then sends the messages, with the channel of every channel
+// message rewritten to the configured output channel. The device is chosen by name. The queue
+// has a fixed number of fixed-size slots made up front, so the audio thread neither allocates
+// nor posts a message; what does not fit (a message longer than a slot, a full queue) is not
+// sent.
 //
 // The device layer (listing, opening, sending) is reached through DeviceAccess, so tests can
 // run without ALSA hardware; the default one is JUCE's juce::MidiOutput.
@@ -15,9 +18,9 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 
-#include "core/LockFreeQueue.h"
+#include "core/FixedQueue.h"
 
-class VekDirectMidiOutput : public juce::AsyncUpdater
+class VekDirectMidiOutput : private juce::Timer
 {
 public:
     // An open output port.
@@ -59,13 +62,19 @@ public:
     // The name opened last; empty when none.
     juce::String getSelectedName() const { return selectedName; }
 
-    void handleAsyncUpdate() override;
+    // Sends every waiting message to the open device (the timer calls it); with no device
+    // open they are dropped, not kept for later.
+    void sendWaiting();
+    bool hasWaitingMessages() const noexcept { return waiting.load() > 0; }
+
+    static constexpr int maximumMessageSize = 512;
+    static constexpr size_t queueSize = 256;
 
     //==============================================================================
     // Audio thread.
 
-    // While enabled and a device is open: takes the output channel, queues every message of
-    // midi (time stamp = its sample position) and, when there was one, triggers the update.
+    // While enabled and a device is open: takes the output channel and queues every message of
+    // midi for the timer.
     void queueBlock (const juce::MidiBuffer& midi, int outputChannel);
 
     bool hasOpenDevice() const noexcept { return output.load() != nullptr; }
@@ -87,10 +96,18 @@ public:
 
 private:
     void closeDevice();
+    void timerCallback() override { sendWaiting(); }
+
+    struct Slot
+    {
+        juce::uint8 bytes[maximumMessageSize];
+        int size = 0;
+    };
 
     std::unique_ptr<DeviceAccess> devices;
     std::atomic<Port*> output { nullptr }; // owned
-    LockFreeQueue<juce::MidiMessage> queue;
+    FixedQueue<Slot> queue { queueSize };
+    std::atomic<int> waiting { 0 };
     std::atomic<int> channel { 1 };
 
     JUCE_DECLARE_NON_COPYABLE (VekDirectMidiOutput)

@@ -16,18 +16,61 @@ VekMidiProcessorBase::~VekMidiProcessorBase()
     stopTimer();
 }
 
-void VekMidiProcessorBase::setParameterNotifyingHost (const juce::String& id, float value)
+namespace
 {
-    if (auto* parameter = parameters->getParameter (id))
-        parameter->setValueNotifyingHost (value);
+thread_local bool deliveringAppliedChange = false;
+}
+
+bool VekMidiProcessorBase::isDeliveringAppliedChange() noexcept
+{
+    return deliveringAppliedChange;
+}
+
+namespace
+{
+thread_local bool rendering = false;
+}
+
+VekMidiProcessorBase::RenderScope::RenderScope() noexcept : outer (rendering)
+{
+    rendering = true;
+}
+
+VekMidiProcessorBase::RenderScope::~RenderScope()
+{
+    rendering = outer;
+}
+
+bool VekMidiProcessorBase::isRendering() noexcept
+{
+    return rendering;
+}
+
+void VekMidiProcessorBase::setParameterNotifyingHost (juce::RangedAudioParameter* parameter, float value,
+                                                      bool appliedByAudioThread)
+{
+    if (parameter == nullptr)
+        return;
+    const bool outer = deliveringAppliedChange;
+    deliveringAppliedChange = appliedByAudioThread;
+    parameter->setValueNotifyingHost (value);
+    deliveringAppliedChange = outer;
 }
 
 void VekMidiProcessorBase::notifyHostAboutParameterChange (const juce::String& id, float value, bool deferred)
 {
+    notifyHostAboutParameterChange (parameters->getParameter (id), value, deferred);
+}
+
+void VekMidiProcessorBase::notifyHostAboutParameterChange (juce::RangedAudioParameter* parameter, float value,
+                                                           bool deferred, bool appliedByAudioThread)
+{
+    if (parameter == nullptr)
+        return;
     if (deferred)
-        parameterQueue.produce ({ id, value });
+        parameterQueue.push ({ parameter, value, appliedByAudioThread });
     else
-        setParameterNotifyingHost (id, value);
+        setParameterNotifyingHost (parameter, value, appliedByAudioThread);
 }
 
 void VekMidiProcessorBase::notifyProgramChange (int program, bool deferred)
@@ -36,7 +79,7 @@ void VekMidiProcessorBase::notifyProgramChange (int program, bool deferred)
         return;
 
     if (deferred)
-        programQueue.produce (program);
+        programQueue.push (program);
     else
         programSelector->selectPresetByNumber (program);
 }
@@ -44,21 +87,28 @@ void VekMidiProcessorBase::notifyProgramChange (int program, bool deferred)
 void VekMidiProcessorBase::timerCallback()
 {
     ParamAndValue change;
-    while (parameterQueue.consume (change))
-        setParameterNotifyingHost (change.id, change.value);
+    while (parameterQueue.pop (change))
+        setParameterNotifyingHost (change.parameter, change.value, change.appliedByAudioThread);
 
     int program = 0;
-    while (programQueue.consume (program))
+    while (programQueue.pop (program))
         if (programSelector != nullptr)
             programSelector->selectPresetByNumber (program);
 }
 
-void VekMidiProcessorBase::takeMessage (const juce::MidiMessage& message)
+void VekMidiProcessorBase::takeEvent()
 {
-    // Copy-assigned on purpose: JUCE 7.0.5's move assignment of MidiMessage drops the heap
-    // storage of a long (system-exclusive) message it replaces without freeing it, which would
-    // leak on the audio thread with every such message.
-    nextMessage = message;
+    const auto metadata = *eventIterator;
+    nextData = metadata.data;
+    nextSize = metadata.numBytes;
+    nextSamplePosition = metadata.samplePosition;
+}
+
+juce::MidiMessage VekMidiProcessorBase::nextMessage() const
+{
+    if (! hasNextEvent || nextData == nullptr || nextSize <= 0)
+        return {};
+    return juce::MidiMessage (nextData, nextSize, 0.0);
 }
 
 void VekMidiProcessorBase::startBlock (const juce::MidiBuffer& midi)
@@ -67,11 +117,7 @@ void VekMidiProcessorBase::startBlock (const juce::MidiBuffer& midi)
     eventEnd = midi.cend();
     hasNextEvent = eventIterator != eventEnd;
     if (hasNextEvent)
-    {
-        const auto metadata = *eventIterator;
-        takeMessage (metadata.getMessage());
-        nextSamplePosition = metadata.samplePosition;
-    }
+        takeEvent();
 }
 
 void VekMidiProcessorBase::advance()
@@ -82,9 +128,5 @@ void VekMidiProcessorBase::advance()
     ++eventIterator;
     hasNextEvent = eventIterator != eventEnd;
     if (hasNextEvent)
-    {
-        const auto metadata = *eventIterator;
-        takeMessage (metadata.getMessage());
-        nextSamplePosition = metadata.samplePosition;
-    }
+        takeEvent();
 }

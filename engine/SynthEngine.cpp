@@ -4,6 +4,7 @@
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "core/VekMidiProcessorBase.h"
 #include "engine/arp/ArpSeqController.h"
 #include "engine/common/ParamChangeUtil.h"
 #include "engine/effects/ChorusEngine.h"
@@ -203,6 +204,7 @@ SynthEngine::SynthEngine (Params& p, IVekProcessorInterface& proc, SysexHandler*
 
 SynthEngine::~SynthEngine()
 {
+    params.refreshDisplayTexts = nullptr;
     if (listening)
         params.removeListeners (this);
     stopTimer();
@@ -294,6 +296,7 @@ void SynthEngine::buildStages()
 
 void SynthEngine::connectParameters()
 {
+    params.refreshDisplayTexts = [this] { updateDisplayTexts(); };
     // Register first for every ID, then push its current value through the mapping.
     for (juce::HashMap<juce::String, juce::RangedAudioParameter*>::Iterator it (params.parameterMap); it.next();)
     {
@@ -439,7 +442,10 @@ void SynthEngine::process (float* left, float* right) noexcept
 
     stepArpeggiator();
     if (voiceManager)
+    {
         voiceManager->safeResetByAudioThread();
+        voiceManager->applyHold();
+    }
     renderVoices (l, r);
     highPassOrBassBoost (l, r);
     if (! paramHelper->NoDcOffset)
@@ -578,13 +584,49 @@ void SynthEngine::selectPresetByNumber (int program)
 }
 
 //==============================================================================
-void SynthEngine::setHold (bool h)
+void SynthEngine::updateDisplayTexts()
 {
-    if (! voiceManager || voiceManager->hold.load() == h)
-        return;
-    voiceManager->hold.exchange (h);
-    for (auto& voice : voiceManager->voices)
-        voice->sustain = h;
+    auto& lfo = *paramHelper->lfoHandler;
+    params.lfoRateText = juce::String (lfo.getRateText());
+    params.lfoDelayText = juce::String (34.0f * lfo.delayTime.load(), 2) + " s";
+    params.arpRateText = juce::String (arpSeqController->getRateText());
+}
+
+void SynthEngine::displayTextsChanged()
+{
+    // Making the texts allocates: while a block renders they are only marked, and the next
+    // reader has them made.
+    if (VekMidiProcessorBase::isRendering())
+        params.displayTextsStale = true;
+    else
+        updateDisplayTexts();
+}
+
+void SynthEngine::applyPitchWheel (float normalised) noexcept
+{
+    paramHelper->PitchWheel = 2.0f * normalised - 1.0f;
+}
+
+void SynthEngine::applyModulationWheel (float normalised) noexcept
+{
+    paramHelper->ModulationWheel = normalised;
+}
+
+void SynthEngine::applyHold (bool on) noexcept
+{
+    // First part: the voices' sustain, only while the arpeggiator is off.
+    if (! paramHelper->arpOn && voiceManager)
+        voiceManager->hold.store (on);
+    // Second part: the arpeggiator's latch.
+    if (arpSeqController)
+        arpSeqController->setHold (on);
+}
+
+void SynthEngine::applyHoldNow (bool on) noexcept
+{
+    applyHold (on);
+    if (voiceManager)
+        voiceManager->applyHold();
 }
 
 void SynthEngine::applyEqSettings() noexcept
@@ -697,8 +739,16 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::SpecialSawVolume: s.SpecialSawVolume = v; break;
             case Row::SpecialPulseVolume: s.SpecialPulseVolume = v; break;
             case Row::MpeEnabled: s.MpeEnabled = isOn (v); break;
-            case Row::PitchWheel: s.PitchWheel = 2.0f * v - 1.0f; break;
-            case Row::ModulationWheel: s.ModulationWheel = v; break;
+            // Wheels and hold from MIDI reach the engine on the audio thread at their sample;
+            // the host's copy of them that follows must not drive the engine again.
+            case Row::PitchWheel:
+                if (! VekMidiProcessorBase::isDeliveringAppliedChange())
+                    applyPitchWheel (v);
+                break;
+            case Row::ModulationWheel:
+                if (! VekMidiProcessorBase::isDeliveringAppliedChange())
+                    applyModulationWheel (v);
+                break;
             case Row::BenderRange: s.BenderRange = v; break;
             case Row::ModWheelDcoLfo: s.ModWheelDcoLfo = v; break;
             case Row::ModWheelVcfRange: s.ModWheelVcfRange = v; break;
@@ -713,14 +763,14 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::UnisonoSpread: s.UnisonoSpread = v; break;
             case Row::LfoRate:
                 s.lfoHandler->setRate (v);
-                params.lfoRateText = juce::String (s.lfoHandler->getRateText());
+                displayTextsChanged();
                 break;
             case Row::LfoDelay:
             {
                 auto& lfo = *s.lfoHandler;
                 lfo.delaySetting = v;
                 lfo.delayTime = std::exp2 (12.8f * v - 12.8f);
-                params.lfoDelayText = juce::String (34.0f * lfo.delayTime.load(), 2) + " s";
+                displayTextsChanged();
                 break;
             }
             case Row::LfoTrigger: s.lfoHandler->trigger = isOn (v); break;
@@ -728,7 +778,7 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::LfoSync:
                 s.lfoHandler->sync = isOn (v);
                 s.lfoHandler->setRate (s.lfoHandler->rateSetting);
-                params.lfoRateText = juce::String (s.lfoHandler->getRateText());
+                displayTextsChanged();
                 break;
             case Row::LfoWaveform: s.lfoHandler->waveform = whole (v); break;
             // The bell's settings are handed to the audio thread, which recomputes the
@@ -751,11 +801,8 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::RoundRobin: s.RoundRobinMode = isOn (v); break;
             case Row::FxLock: s.FxLock = isOn (v); break;
             case Row::Hold:
-                // First part: the voices' sustain, only while the arpeggiator is off.
-                if (! s.arpOn)
-                    setHold (isOn (v));
-                // Second part: the arpeggiator's latch.
-                arpSeqController->setHold (isOn (v));
+                if (! VekMidiProcessorBase::isDeliveringAppliedChange())
+                    applyHold (isOn (v));
                 break;
             case Row::DcoChorusSwitch: s.DcoChorusSwitch = isOn (v); break;
             case Row::ChorusRate:
@@ -792,11 +839,11 @@ void SynthEngine::parameterChanged (const juce::String& parameterID, float v)
             case Row::ArpRange: arpSeqController->setRange (v); break;
             case Row::ArpRate:
                 arpSeqController->setRate (v);
-                params.arpRateText = juce::String (arpSeqController->getRateText());
+                displayTextsChanged();
                 break;
             case Row::ArpSyncMode:
                 arpSeqController->setSyncMode (v);
-                params.arpRateText = juce::String (arpSeqController->getRateText());
+                displayTextsChanged();
                 break;
         }
     }
@@ -821,5 +868,5 @@ void SynthEngine::sendParameterSysex (const juce::String& parameterID)
     const int valueByte = SysexHandler::getIsFloatValue (parameter)
                               ? (int) std::floor (127.0f * parameter->getValue() + 0.5f)
                               : (int) parameter->convertFrom0to1 (parameter->getValue());
-    sysexHandler->pushOutgoing (makeParameterSysex (n, valueByte));
+    sysexHandler->pushParameterMessage (n, valueByte);
 }

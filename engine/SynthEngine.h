@@ -76,6 +76,15 @@ public:
     // (only with a valid time signature; its tempo is taken either way).
     void followHostPosition (double bpm, double positionQuarters, bool timeSignatureValid) noexcept;
 
+    // MIDI pitch wheel and modulation wheel (normalised 0..1, as their parameters) and the
+    // hold pedal, applied at once (the audio thread's MIDI dispatch; the parameter listener
+    // uses the same). applyHold leaves the voices' sustain to the audio thread's next sample;
+    // applyHoldNow, on the audio thread, sets it before returning.
+    void applyPitchWheel (float normalised) noexcept;
+    void applyModulationWheel (float normalised) noexcept;
+    void applyHold (bool on) noexcept;
+    void applyHoldNow (bool on) noexcept;
+
     // All notes off (controller 123, and the processor's release of its resources): every voice
     // is reset at once and the arpeggiator forgets its keys and its step sequence.
     void allNotesOff() noexcept;
@@ -135,7 +144,9 @@ private:
     void buildStages();
     void connectParameters();
     void sendParameterSysex (const juce::String& parameterID);
-    void setHold (bool on);
+    // The display texts of the LFO rate and delay and the arpeggiator rate in the parameter set.
+    void updateDisplayTexts();
+    void displayTextsChanged();
     void updateEqFilters();
     void applyEqSettings() noexcept;
 

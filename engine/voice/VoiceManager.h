@@ -3,8 +3,8 @@
 // Four ways of playing: polyphonic (voice stealing or round robin), monophonic last-note
 // priority on voice 0, the chord memory played polyphonically, and the chord memory with each
 // chord note fixed to its own voice. Requests from other threads (reset, hold) arrive as
-// atomics and are applied on the audio thread. The manager renders nothing: the engine runs
-// every voice each sample.
+// atomics and are applied on the audio thread (a voice's gate and sustain are the audio
+// thread's alone). The manager renders nothing: the engine runs every voice each sample.
 //
 // The allocation logic is the template BasicVoiceManager so that it works on any voice type
 // with the fields the rules read (gate, sustain, channel, key, playedNote, velocity,
@@ -172,6 +172,19 @@ public:
 
     void allNotesOff() override { resetRequested.exchange (true); }
 
+    // Audio thread: brings the voices' sustain in line with `hold` when it has changed since
+    // the last call (the voices' flag belongs to the audio thread; other threads only set
+    // `hold`).
+    void applyHold() noexcept
+    {
+        const bool requested = hold.load (std::memory_order_relaxed);
+        if (requested == holdApplied)
+            return;
+        holdApplied = requested;
+        for (auto& v : voices)
+            v->sustain = requested;
+    }
+
     //==============================================================================
     void setChannelPressureValue (int channel, float value)
     {
@@ -206,7 +219,9 @@ public:
     std::vector<VoiceT*> recentVoices;
     // Held keys of the mono and chord modes, front = latest.
     std::vector<int> heldNotes;
+    // The hold pedal as asked for (any thread), and as last given to the voices (audio thread).
     std::atomic<bool> hold { false };
+    bool holdApplied = false;
     std::atomic<bool> resetRequested { false };
     ParamHelper& settings;
     int roundRobinIndex = 0;

@@ -64,10 +64,10 @@ protected:
 TEST_F (PresetDocumentTest, RoundTripRestoresEveryPartExactly)
 {
     scramble (state, 1);
-    state.params.presetData.author = "Me";
-    state.params.presetData.description = "Warm & \"wide\"";
-    state.params.presetData.soundbank = "Vorn Classics";
-    state.params.presetData.tags = juce::StringArray ("Pad", "Warm");
+    state.params.presetData.update ([] (PresetData& d) { d.author = "Me"; });
+    state.params.presetData.update ([] (PresetData& d) { d.description = "Warm & \"wide\""; });
+    state.params.presetData.update ([] (PresetData& d) { d.soundbank = "Vorn Classics"; });
+    state.params.presetData.update ([] (PresetData& d) { d.tags = juce::StringArray ("Pad", "Warm"); });
     state.params.programName = "Original";
     const auto written = PresetDocument::write (state, {});
     const auto before = parameterText (state);
@@ -101,8 +101,8 @@ TEST_F (PresetDocumentTest, RoundTripRestoresEveryPartExactly)
     EXPECT_EQ (state.mpe.bipolarTimbre, mpeBefore.bipolarTimbre);
     EXPECT_EQ (state.sysexMidiChannel, channelBefore);
     EXPECT_EQ (state.params.programName.get(), "Original");
-    EXPECT_EQ (state.params.presetData.description, "Warm & \"wide\"");
-    EXPECT_EQ (state.params.presetData.tags, juce::StringArray ("Pad", "Warm"));
+    EXPECT_EQ (state.params.presetData.get().description, "Warm & \"wide\"");
+    EXPECT_EQ (state.params.presetData.get().tags, juce::StringArray ("Pad", "Warm"));
     int mapped = 0;
     for (int c = 0; c < 128; ++c)
         mapped += state.params.midiMap.getSlot (c).isNotEmpty() ? 1 : 0;
@@ -112,13 +112,13 @@ TEST_F (PresetDocumentTest, RoundTripRestoresEveryPartExactly)
 TEST_F (PresetDocumentTest, WriterLayoutNamesAndTags)
 {
     state.setValue (vek::paramDcoRange, 3.0f);
-    state.params.presetData.tags = juce::StringArray ("Pad", "pad", "", "  ", "Warm");
+    state.params.presetData.update ([] (PresetData& d) { d.tags = juce::StringArray ("Pad", "pad", "", "  ", "Warm"); });
     auto document = PresetDocument::write (state, "Pad");
     EXPECT_EQ (document.getTagName(), "vek");
     EXPECT_EQ (document.getStringAttribute ("curprogram"), "0");
     EXPECT_EQ (document.getStringAttribute ("version"), "9");
     EXPECT_EQ (document.getStringAttribute ("tags"), "Pad Warm");
-    EXPECT_EQ (state.params.presetData.tags, juce::StringArray ("Pad", "Warm"));
+    EXPECT_EQ (state.params.presetData.get().tags, juce::StringArray ("Pad", "Warm"));
     EXPECT_FALSE (document.hasAttribute ("author"));
     EXPECT_EQ (state.params.programName.get(), "Pad");
 
@@ -135,11 +135,11 @@ TEST_F (PresetDocumentTest, WriterLayoutNamesAndTags)
     PresetDocument::write (state, {});
     EXPECT_EQ (state.params.programName.get(), "Pad");
 
-    state.params.presetData.tags = juce::StringArray (juce::String());
+    state.params.presetData.update ([] (PresetData& d) { d.tags = juce::StringArray (juce::String()); });
     auto onlyEmpty = PresetDocument::write (state, {});
     EXPECT_TRUE (onlyEmpty.hasAttribute ("tags"));
     EXPECT_EQ (onlyEmpty.getStringAttribute ("tags"), "");
-    EXPECT_TRUE (state.params.presetData.tags.isEmpty());
+    EXPECT_TRUE (state.params.presetData.get().tags.isEmpty());
     EXPECT_FALSE (PresetDocument::write (state, {}).hasAttribute ("tags"));
 }
 

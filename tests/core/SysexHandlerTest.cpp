@@ -252,7 +252,7 @@ TEST_F (SysexHandlerTest, ParameterMessagesSetValuesWithTheListenersTold)
 
 TEST_F (SysexHandlerTest, ToneMessageResetsThenSetsValuesAndName)
 {
-    params.presetData.author = "Someone";
+    params.presetData.update ([] (PresetData& d) { d.author = "Someone"; });
     p (vek::paramLfoDelay).setValueNotifyingHost (0.9f);   // index 25
     p (vek::paramReverbSize).setValueNotifyingHost (0.9f); // not a tone parameter
     p (vek::paramSysexEnabled).setValueNotifyingHost (1.0f);
@@ -269,7 +269,7 @@ TEST_F (SysexHandlerTest, ToneMessageResetsThenSetsValuesAndName)
     EXPECT_FLOAT_EQ (p (vek::paramLfoDelay).getValue(), p (vek::paramLfoDelay).getDefaultValue());
     EXPECT_FLOAT_EQ (p (vek::paramReverbSize).getValue(), p (vek::paramReverbSize).getDefaultValue());
     EXPECT_FLOAT_EQ (p (vek::paramSysexEnabled).getValue(), 1.0f); // reception stays on
-    EXPECT_TRUE (params.presetData.author.isEmpty());
+    EXPECT_TRUE (params.presetData.get().author.isEmpty());
     EXPECT_EQ (params.programName.get(), "Startup"); // no name bytes
 
     // Full tone with a name; codes 63 and 64 add nothing, codes above 64 are skipped.
@@ -412,15 +412,15 @@ TEST_F (SysexHandlerTest, SavedFileNamesStayInTheFolderAndNeverReplaceAFile)
 
 TEST_F (SysexHandlerTest, ImportsFromTheAudioThreadLeaveFileWorkToTheMessageThread)
 {
-    params.presetData.author = "Someone";
+    params.presetData.update ([] (PresetData& d) { d.author = "Someone"; });
     const auto cutoffBefore = p (vek::paramVcfCutoff).getValue();
 
     // Without saving: the values change at once; the catalogue entry is emptied later.
     std::thread ([this] { handler.receiveSysex (messageOf (toneMessage (toneValues (4), "Lead")), false, {}); }).join();
     EXPECT_EQ (params.programName.get(), "Lead");
-    EXPECT_EQ (params.presetData.author, "Someone");
+    EXPECT_EQ (params.presetData.get().author, "Someone");
     handler.deliverPendingWork();
-    EXPECT_TRUE (params.presetData.author.isEmpty());
+    EXPECT_TRUE (params.presetData.get().author.isEmpty());
 
     // With saving: the whole import waits for the message thread, which applies and saves it.
     p (vek::paramVcfCutoff).setValueNotifyingHost (cutoffBefore);
@@ -490,6 +490,7 @@ TEST_F (SysexHandlerTest, OutgoingEncodings)
 TEST_F (SysexHandlerTest, OutgoingQueueTakesSeveralProducers)
 {
     // Engine listener and editor push from different threads while block processing drains.
+    // The queue has a fixed size: a producer that finds it full is refused (here it retries).
     constexpr int producers = 4;
     constexpr int perProducer = 500;
     std::atomic<int> finished { 0 };
@@ -497,7 +498,8 @@ TEST_F (SysexHandlerTest, OutgoingQueueTakesSeveralProducers)
     for (int t = 0; t < producers; ++t)
         threads.emplace_back ([this, t, &finished] {
             for (int i = 0; i < perProducer; ++i)
-                handler.pushOutgoing (SysexHandler::makeParameterMessage (t, i & 0x7F));
+                while (! handler.pushOutgoing (SysexHandler::makeParameterMessage (t, i & 0x7F)))
+                    std::this_thread::yield();
             ++finished;
         });
 

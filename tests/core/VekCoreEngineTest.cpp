@@ -381,3 +381,111 @@ TEST_F (VekCoreEngineTest, TakenSysexClearsTheChordMemory)
     renderBlock (midi);
     EXPECT_EQ (settings().getChordNoteCount(), 0);
 }
+
+//==============================================================================
+// Pedal, pitch wheel and mod wheel act on the audio thread at their sample, in real time as
+// offline; the host hears of them later, and that later update does not drive the engine.
+namespace
+{
+// Level (RMS of the last block) 200 ms after a block in which the pedal goes down at sample 100
+// and the held key goes up at sample 101.
+float levelAfterPedalJustBeforeNoteOff (bool offline)
+{
+    VekCore core;
+    core.setRateAndBufferSizeDetails (44100.0, blockSize);
+    core.prepareToPlay (44100.0, blockSize);
+    core.setNonRealtime (offline);
+    auto& params = core.getParams();
+    auto set = [&params] (const char* id, float plainValue) {
+        auto* p = params.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+    };
+    set (vek::paramArpMode, 0.0f);
+    set (vek::paramDcoWaveSaw, 1.0f);
+    set (vek::paramVcaEnvMode, 0.0f);
+    set (vek::paramEnvAttackTime, 0.0f);
+    set (vek::paramEnvSustainLevel, 1.0f);
+    set (vek::paramEnvReleaseTime, 0.3f);
+    set (vek::paramVcaLevel, 1.0f);
+    set (vek::paramVolume, 0.5f);
+    set (vek::paramVcfCutoff, 1.0f);
+    set (vek::paramHold, 0.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    auto render = [&] (juce::MidiBuffer& midi) {
+        buffer.clear();
+        core.processBlock (buffer, midi);
+    };
+    juce::MidiBuffer first;
+    first.addEvent (juce::MidiMessage::noteOn (1, 57, (juce::uint8) 100), 0);
+    render (first);
+    juce::MidiBuffer pedalThenRelease;
+    pedalThenRelease.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 100);
+    pedalThenRelease.addEvent (juce::MidiMessage::noteOff (1, 57), 101);
+    render (pedalThenRelease);
+    for (int block = 0; block < (int) (0.2 * 44100.0) / blockSize; ++block)
+    {
+        juce::MidiBuffer none;
+        render (none);
+    }
+    return buffer.getRMSLevel (0, 0, blockSize);
+}
+} // namespace
+
+TEST_F (VekCoreEngineTest, PedalJustBeforeANoteOffHoldsTheNoteAsOffline)
+{
+    const float offline = levelAfterPedalJustBeforeNoteOff (true);
+    const float realtime = levelAfterPedalJustBeforeNoteOff (false);
+    EXPECT_GT (offline, 0.05f);
+    EXPECT_NEAR (realtime, offline, 0.05f * offline);
+}
+
+TEST_F (VekCoreEngineTest, WheelsTakeEffectAtTheirSample)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 32);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 40);
+    auto& cursor = core.getMidiProcessor();
+    cursor.startBlock (midi);
+    for (int i = 0; i < 64; ++i)
+    {
+        core.processMidiPerSample (i);
+        EXPECT_NEAR (settings().PitchWheel.get(), i < 32 ? 0.0f : 1.0f, 1e-5) << "sample " << i;
+        EXPECT_NEAR (settings().ModulationWheel.get(), i < 40 ? 0.0f : 1.0f, 1e-6) << "sample " << i;
+    }
+    // The host and the editor are told later, by the message thread.
+    EXPECT_FLOAT_EQ (params.getParameter (vek::paramPitchWheel)->getValue(), 0.5f);
+    cursor.timerCallback();
+    EXPECT_NEAR (params.getParameter (vek::paramPitchWheel)->getValue(), 1.0f, 1e-5);
+    EXPECT_NEAR (params.getParameter (vek::paramModulationWheel)->getValue(), 1.0f, 1e-6);
+}
+
+TEST_F (VekCoreEngineTest, TheHostsLateCopyOfThePedalDoesNotDriveTheEngine)
+{
+    // Down in one block and up in the next: both reach the host only when the message thread
+    // drains its queue, by which time the engine has long had the pedal up. What the engine
+    // holds while the host's copies arrive is recorded by a listener that runs after it.
+    struct EngineHoldRecorder : juce::AudioProcessorValueTreeState::Listener
+    {
+        VoiceManager* manager = nullptr;
+        std::vector<bool> seen;
+        void parameterChanged (const juce::String&, float) override { seen.push_back (manager->hold.load()); }
+    } recorder;
+    recorder.manager = &voices();
+    params.nonHostTree->addParameterListener (vek::paramHold, &recorder);
+
+    juce::MidiBuffer down, up;
+    down.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 10);
+    up.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 10);
+    renderBlock (down);
+    EXPECT_TRUE (voices().getVoice (0).sustain);
+    renderBlock (up);
+    EXPECT_FALSE (voices().getVoice (0).sustain);
+
+    core.getMidiProcessor().timerCallback();
+    params.nonHostTree->removeParameterListener (vek::paramHold, &recorder);
+    EXPECT_EQ (recorder.seen, (std::vector<bool> { false, false }));
+    EXPECT_FLOAT_EQ (params.getParameter (vek::paramHold)->getValue(), 0.0f);
+    renderSilence();
+    EXPECT_FALSE (voices().getVoice (0).sustain);
+}

@@ -286,7 +286,17 @@ TEST_F (VekCoreMidiTest, OnScreenKeyboardNotesJoinTheBlock)
     EXPECT_EQ (sink.events[0].note, 60);
     EXPECT_EQ (sink.events[1].note, 62);
     EXPECT_EQ (midi.getNumEvents(), 2); // the host gets the keyboard's note back as well
+    // The host's note shows on the keyboard once the message thread takes it.
+    EXPECT_FALSE (core.getKeyboardState().isNoteOn (1, 60));
+    core.keyboardBridge.showWaitingNotes();
     EXPECT_TRUE (core.getKeyboardState().isNoteOn (1, 60));
+    EXPECT_TRUE (core.getKeyboardState().isNoteOn (1, 62));
+
+    // Shown, not played: the next block does not get the host's note a second time.
+    juce::MidiBuffer next;
+    core.processBlock (buffer, next);
+    EXPECT_EQ (sink.events.size(), 2u);
+    EXPECT_TRUE (next.isEmpty());
 }
 
 TEST_F (VekCoreMidiTest, HostTempoFollowsThePlayHead)

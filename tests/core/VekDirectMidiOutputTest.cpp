@@ -144,33 +144,33 @@ TEST_F (VekDirectMidiOutputTest, SendsOnlyWhileEnabledWithTheChannelRewritten)
 
     // Switch off: nothing is queued, nothing sent, even with a device open.
     output->queueBlock (block, 4);
-    output->handleUpdateNowIfNeeded();
+    output->sendWaiting();
     EXPECT_TRUE (log()->sent.empty());
 
     output->enabled = true;
     output->queueBlock (block, 4);
-    output->handleUpdateNowIfNeeded();
+    output->sendWaiting();
     ASSERT_EQ (log()->sent.size(), 3u);
     EXPECT_EQ (log()->sent[0].second, (std::vector<juce::uint8> { 0x93, 60, 100 }));
     EXPECT_EQ (log()->sent[1].second, std::vector<juce::uint8> (std::begin (sysex), std::end (sysex)));
     EXPECT_EQ (log()->sent[2].second, (std::vector<juce::uint8> { 0x83, 60, 0 }));
     EXPECT_EQ (output->getChannel(), 4);
 
-    // An empty block triggers nothing.
+    // An empty block queues nothing.
     log()->sent.clear();
     output->queueBlock (juce::MidiBuffer(), 4);
-    EXPECT_FALSE (output->isUpdatePending());
+    EXPECT_FALSE (output->hasWaitingMessages());
 
     // Messages that wait while the device goes away are dropped, not kept for later.
     output->queueBlock (block, 2);
     output->selectDevice ("No Device");
-    output->handleUpdateNowIfNeeded();
+    output->sendWaiting();
     output->selectDevice ("Synth B");
-    output->handleAsyncUpdate();
+    output->sendWaiting();
     EXPECT_TRUE (log()->sent.empty());
 
     // Without a device nothing is queued at all.
     output->selectDevice ("No Device");
     output->queueBlock (block, 2);
-    EXPECT_FALSE (output->isUpdatePending());
+    EXPECT_FALSE (output->hasWaitingMessages());
 }

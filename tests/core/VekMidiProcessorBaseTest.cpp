@@ -41,7 +41,7 @@ TEST_F (VekMidiProcessorBaseTest, DeferredChangesWaitForTheTimerAndKeepTheirOrde
     EXPECT_FLOAT_EQ (wheel->getValue(), 1.0f);
 
     VekMidiProcessorBase::ParamAndValue left;
-    EXPECT_FALSE (midi.parameterQueue.consume (left));
+    EXPECT_FALSE (midi.parameterQueue.pop (left));
 }
 
 TEST_F (VekMidiProcessorBaseTest, ImmediateChangesAreSetOnTheCallingThread)
@@ -49,7 +49,7 @@ TEST_F (VekMidiProcessorBaseTest, ImmediateChangesAreSetOnTheCallingThread)
     midi.notifyHostAboutParameterChange (vek::paramPitchWheel, 0.25f, false);
     EXPECT_FLOAT_EQ (wheel->getValue(), 0.25f);
     VekMidiProcessorBase::ParamAndValue queued;
-    EXPECT_FALSE (midi.parameterQueue.consume (queued));
+    EXPECT_FALSE (midi.parameterQueue.pop (queued));
 }
 
 TEST_F (VekMidiProcessorBaseTest, ParametersOfATickComeBeforeProgramChanges)
@@ -74,7 +74,7 @@ TEST_F (VekMidiProcessorBaseTest, ProgramChangesWithoutSelectorAreDropped)
     midi.programSelector = nullptr;
     midi.notifyProgramChange (5, true);
     int program = -1;
-    EXPECT_FALSE (midi.programQueue.consume (program));
+    EXPECT_FALSE (midi.programQueue.pop (program));
 
     RecordingSelector selector;
     midi.programSelector = &selector;
@@ -93,9 +93,9 @@ TEST_F (VekMidiProcessorBaseTest, CursorWalksTheBlockInBufferOrder)
     midi.startBlock (buffer);
     ASSERT_TRUE (midi.hasNextEvent);
     EXPECT_EQ (midi.nextSamplePosition, 3);
-    EXPECT_TRUE (midi.nextMessage.isNoteOn());
+    EXPECT_TRUE (midi.nextMessage().isNoteOn());
     midi.advance();
-    EXPECT_TRUE (midi.nextMessage.isNoteOff());
+    EXPECT_TRUE (midi.nextMessage().isNoteOff());
     midi.advance();
     EXPECT_EQ (midi.nextSamplePosition, 9);
     midi.advance();
@@ -123,7 +123,7 @@ TEST_F (VekMidiProcessorBaseTest, CursorKeepsLongSystemExclusiveMessagesWhole)
     for (int expected : sizes)
     {
         ASSERT_TRUE (midi.hasNextEvent);
-        EXPECT_EQ (midi.nextMessage.getRawDataSize(), expected);
+        EXPECT_EQ (midi.nextMessage().getRawDataSize(), expected);
         midi.advance();
     }
     EXPECT_FALSE (midi.hasNextEvent);

@@ -270,16 +270,23 @@ TEST_F (SynthEngineTest, VoiceCountChangeRequestsExactlyOneReset)
 
 TEST_F (SynthEngineTest, HoldSustainsEveryVoiceWhileTheArpeggiatorIsOff)
 {
+    // The parameter (any thread) only asks; the voices' flag changes on the audio thread's
+    // next sample.
+    float left = 0.0f, right = 0.0f;
     set (vek::paramHold, 1.0f);
     EXPECT_TRUE (engine.voiceManager->hold.load());
+    EXPECT_FALSE (engine.voiceManager->getVoice (0).sustain);
+    engine.process (&left, &right);
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE (engine.voiceManager->getVoice (i).sustain);
     set (vek::paramHold, 0.0f);
+    engine.process (&left, &right);
     for (int i = 0; i < 12; ++i)
         EXPECT_FALSE (engine.voiceManager->getVoice (i).sustain);
 
     set (vek::paramArpMode, 1.0f);
     set (vek::paramHold, 1.0f);  // latches the arpeggiator instead
+    engine.process (&left, &right);
     EXPECT_FALSE (engine.voiceManager->getVoice (0).sustain);
 }
 

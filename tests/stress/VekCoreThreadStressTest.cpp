@@ -14,6 +14,7 @@
 #include "core/SysexHandler.h"
 #include "core/VekConstants.h"
 #include "core/VekCore.h"
+#include "support/StressSupport.h"
 
 namespace juce
 {
@@ -96,6 +97,9 @@ TEST (VekCoreThreadStress, AudioThreadRendersWhileMessageThreadLoadsAndAutomates
             auto* parameter = hostParameters[(int) (unit (random) * (float) hostParameters.size()) % hostParameters.size()];
             parameter->setValueNotifyingHost (unit (random));
         }
+        // The editor's hold switch while the audio thread plays and pedals.
+        if (auto* hold = params.getParameter (vek::paramHold))
+            hold->setValueNotifyingHost (round % 2 == 0 ? 1.0f : 0.0f);
         // MIDI learn switched on and off while controllers arrive.
         if (auto* learn = params.getParameter (vek::paramMidiLearn))
             learn->setValueNotifyingHost (round % 5 == 0 ? 1.0f : 0.0f);
@@ -115,4 +119,75 @@ TEST (VekCoreThreadStress, AudioThreadRendersWhileMessageThreadLoadsAndAutomates
 
     EXPECT_EQ (nonFinite.load(), 0);
     EXPECT_GT (round, 0);
+}
+
+// Hosts may ask for the state from a thread of their own (a VST2 plug-in on Linux even runs its
+// own message thread) while the editor loads presets on the message thread. Each saved state
+// must carry the catalogue entry (author and tags) of exactly one of the presets.
+TEST (VekCoreThreadStress, StateSavedOnAnotherThreadWhileMessageThreadLoadsPresets)
+{
+    VekCore core;
+    const auto folder = juce::File::createTempFile ("presets");
+    ASSERT_TRUE (folder.createDirectory());
+
+    juce::File files[2];
+    const juce::String authors[2] = { "First Author", "Second Author With A Longer Name" };
+    for (int i = 0; i < 2; ++i)
+    {
+        auto document = core.getCurrentProgramStateInformationAsXml ("Preset " + juce::String (i));
+        document.setAttribute (vek::AuthorXmlName, authors[i]);
+        document.setAttribute (vek::TagsXmlName, i == 0 ? "Pad Warm" : "Lead Bright Mono Wide");
+        document.setAttribute (vek::DescriptionXmlName, juce::String::repeatedString ("text ", 20 + 30 * i));
+        files[i] = folder.getChildFile ("Preset " + juce::String (i) + ".vekvornex");
+        ASSERT_TRUE (files[i].replaceWithText (document.toString()));
+    }
+
+    // The entry of the start-up preset, which the first saves may still see.
+    juce::String startupAuthor, startupTags;
+    {
+        juce::MemoryBlock state;
+        core.getStateInformation (state);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        startupAuthor = xml->getStringAttribute (vek::AuthorXmlName);
+        startupTags = xml->getStringAttribute (vek::TagsXmlName);
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, mixed { 0 };
+    std::thread host ([&] {
+        while (! stop)
+        {
+            juce::MemoryBlock state;
+            core.getStateInformation (state);
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            if (xml == nullptr)
+                continue;
+            const auto author = xml->getStringAttribute (vek::AuthorXmlName);
+            const auto tags = xml->getStringAttribute (vek::TagsXmlName);
+            const bool first = author == authors[0] && tags == "Pad Warm";
+            const bool second = author == authors[1] && tags == "Lead Bright Mono Wide";
+            const bool startup = author == startupAuthor && tags == startupTags;
+            if (! (first || second || startup))
+                ++mixed;
+            ++saves;
+        }
+    });
+    vektest::JoinOnExit joinHost { stop, host };
+
+    for (int round = 0; round < 200 || saves.load() < 50; ++round)
+    {
+        core.loadPreset (files[round % 2].getFullPathName());
+        if (round % 20 == 0)
+            pumpMessages();
+        if (round > 20000)
+            break;
+    }
+    stop = true;
+    host.join();
+    pumpMessages();
+    folder.deleteRecursively();
+
+    EXPECT_GE (saves.load(), 50);
+    EXPECT_EQ (mixed.load(), 0);
 }

@@ -159,9 +159,10 @@ TEST_F (MasterChordMemory, ANewPanelStartsWithRecOffWhateverTheEngineHolds)
 
 TEST_F (MasterChordMemory, HostNotesRecordThroughTheKeyboardStateAndNeverPastSixSlots)
 {
-    // Host notes arrive on the audio thread through the keyboard state while the message
-    // thread switches REC and presses RESET; whatever the interleaving, at most six notes are
-    // stored and every stored note is one that was played.
+    // Notes reach the keyboard state on another thread while the message thread switches REC
+    // and presses RESET (host notes now come through the message thread's display timer, but
+    // the panel stays safe either way); whatever the interleaving, at most six notes are stored
+    // and every stored note is one that was played.
     std::atomic<bool> stop { false };
     std::thread audio ([&] {
         juce::MidiBuffer block;

@@ -41,12 +41,13 @@ protected:
         strip->timerCallback();
     }
 
-    // What the processor merges into the next audio block: the keyboard state's notes, then
-    // the on-screen expression at the block's last sample.
+    // What the processor merges into the next audio block: the keys pressed on screen and
+    // their expression, in the order they were played, at the block's last sample.
     juce::MidiBuffer nextBlock()
     {
+        // Keys pressed on screen reach the on-screen MIDI ring through the processor's keyboard
+        // bridge; block processing moves the ring into the block.
         juce::MidiBuffer block;
-        core->getKeyboardState().processNextMidiBuffer (block, 0, 512, true);
         core->getOnScreenMidi().addTo (block, 511);
         return block;
     }

@@ -1,0 +1,328 @@
+// Counts what the render thread allocates and which mutexes it takes while the processor plays
+// 10 s of notes, host automation, pitch bend, mod wheel, hold, pressure, learned
+// controllers, program changes, system exclusive (with sysex on, so parameter messages also go
+// out) and keys pressed on the on-screen keyboard. After a warm-up second nothing may be
+// allocated, and no mutex may be taken except the JUCE-internal ones named in lockAllowList.
+//
+// Allocations are seen through AddressSanitizer's malloc and free hooks (this program always
+// runs in the sanitized test tree); mutexes through a pthread_mutex_lock of this program that
+// forwards to the C library's. Both record only on a thread that has marked itself as the
+// render thread, and only while counting, into fixed arrays: the recorders allocate nothing.
+// Each record keeps the call stack, which is symbolized after the render for the report.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <map>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/common_interface_defs.h>
+
+#include "core/Params.h"
+#include "core/SysexHandler.h"
+#include "core/VekConstants.h"
+#include "core/VekCore.h"
+#include "core/VekMidiProcessorBase.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+//==============================================================================
+// JUCE-internal locks the render thread may take, each matched by a function on its stack.
+struct AllowedLock
+{
+    const char* function;
+    const char* reason;
+};
+
+const AllowedLock lockAllowList[] = {
+    { "juce::AudioProcessorParameter::sendValueChangedMessageToListeners",
+      "host automation and MIDI-driven changes made on the audio thread tell the parameter's "
+      "listeners (the parameter tree, the wrapper) under the parameter's listener lock; JUCE takes it "
+      "for every change and other threads take it only to add or remove a listener" },
+    { "juce::AudioProcessor::sendParamChangeMessageToListeners",
+      "the same change is told to the processor's listeners (the plug-in wrapper) under the "
+      "processor's listener lock, taken elsewhere only to add or remove a listener" },
+};
+
+//==============================================================================
+constexpr int maxFrames = 24;
+constexpr int maxStacks = 1024;
+
+// The distinct call stacks seen, each with how often it was seen: an open-addressed table of
+// fixed size, written by the render thread only.
+struct Stack
+{
+    void* frames[maxFrames];
+    int depth = 0;
+    size_t hash = 0;
+    int count = 0;
+};
+
+struct Recorder
+{
+    std::array<Stack, maxStacks> stacks;
+    std::atomic<int> count { 0 };
+    std::atomic<int> lost { 0 };
+
+    void capture()
+    {
+        ++count;
+        void* frames[maxFrames];
+        const int depth = backtrace (frames, maxFrames);
+        size_t hash = (size_t) depth;
+        for (int i = 0; i < depth; ++i)
+            hash = hash * 1000003u ^ reinterpret_cast<size_t> (frames[i]);
+        for (size_t probe = 0; probe < (size_t) maxStacks; ++probe)
+        {
+            auto& stack = stacks[(hash + probe) % (size_t) maxStacks];
+            if (stack.count == 0)
+            {
+                std::copy (frames, frames + depth, stack.frames);
+                stack.depth = depth;
+                stack.hash = hash;
+                stack.count = 1;
+                return;
+            }
+            if (stack.hash == hash && stack.depth == depth && std::equal (frames, frames + depth, stack.frames))
+            {
+                ++stack.count;
+                return;
+            }
+        }
+        ++lost;
+    }
+};
+
+Recorder allocations, locks;
+std::atomic<bool> counting { false };
+thread_local bool isRenderThread = false;
+thread_local bool inRecorder = false;
+
+void record (Recorder& recorder)
+{
+    if (! isRenderThread || inRecorder || ! counting.load (std::memory_order_relaxed))
+        return;
+    inRecorder = true;
+    recorder.capture();
+    inRecorder = false;
+}
+
+void mallocHook (const volatile void*, size_t) { record (allocations); }
+void freeHook (const volatile void*) {}
+
+using MutexLock = int (*) (pthread_mutex_t*);
+MutexLock realMutexLock = nullptr;
+
+std::string symbolize (void* pc)
+{
+    char buffer[1024] {};
+    // The return address points after the call; one byte back names the calling line.
+    __sanitizer_symbolize_pc (static_cast<char*> (pc) - 1, "%f %S", buffer, sizeof (buffer));
+    return buffer;
+}
+
+// The stack of one record, innermost first, without the recorder's own frames.
+std::vector<std::string> stackOf (const Stack& record)
+{
+    std::vector<std::string> frames;
+    for (int i = 0; i < record.depth; ++i)
+    {
+        auto text = symbolize (record.frames[i]);
+        if (text.find ("(anonymous namespace)::") != std::string::npos
+            && (text.find ("record") != std::string::npos || text.find ("Hook") != std::string::npos
+                || text.find ("capture") != std::string::npos))
+            continue;
+        if (text.find ("__sanitizer") != std::string::npos || text.find ("__asan") != std::string::npos)
+            continue;
+        frames.push_back (text);
+    }
+    return frames;
+}
+
+std::string describe (const std::vector<std::string>& frames, int count)
+{
+    std::string text = std::to_string (count) + " x\n";
+    for (size_t i = 0; i < frames.size() && i < 14; ++i)
+        text += "      " + frames[i] + "\n";
+    return text;
+}
+
+// Groups the records by their (symbolized) stack; the allowed ones are left out when an
+// allow-list is given.
+std::map<std::vector<std::string>, int> groupStacks (Recorder& recorder, bool applyAllowList)
+{
+    std::map<std::vector<std::string>, int> groups;
+    for (const auto& stack : recorder.stacks)
+    {
+        if (stack.count == 0)
+            continue;
+        auto frames = stackOf (stack);
+        bool allowed = false;
+        if (applyAllowList)
+            for (const auto& frame : frames)
+                for (const auto& entry : lockAllowList)
+                    allowed = allowed || frame.find (entry.function) != std::string::npos;
+        if (! allowed)
+            groups[frames] += stack.count;
+    }
+    return groups;
+}
+
+void pumpMessages()
+{
+    for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+juce::RangedAudioParameter& parameter (VekCore& core, const char* id)
+{
+    auto* p = core.getParams().getParameter (id);
+    EXPECT_NE (p, nullptr) << id;
+    return *p;
+}
+} // namespace
+
+// The program's own pthread_mutex_lock: every lock taken by the system library and JUCE (both
+// linked into this program) comes through here.
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    if (realMutexLock == nullptr)
+        realMutexLock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+    record (locks);
+    return realMutexLock (mutex);
+}
+
+TEST (RenderThreadAllocation, SteadyRenderingAllocatesNothingAndTakesOnlyAllowedLocks)
+{
+    // Resolve and warm up everything the recorders use before anything is counted.
+    {
+        void* frames[4];
+        backtrace (frames, 4);
+        pthread_mutex_t warm = PTHREAD_MUTEX_INITIALIZER;
+        pthread_mutex_lock (&warm);
+        pthread_mutex_unlock (&warm);
+    }
+    ASSERT_NE (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook), 0)
+        << "the program must run under AddressSanitizer";
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int warmUpBlocks = (int) sampleRate / blockSize;      // one second
+    constexpr int totalBlocks = (int) (11.0 * sampleRate) / blockSize; // one more, then 10 s counted
+    constexpr int blocksPerTick = 4;                                  // about 20 ms
+
+    VekCore core;
+    core.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    core.prepareToPlay (sampleRate, blockSize);
+
+    // Sysex on: incoming parameter messages are taken and automated tone parameters are sent
+    // out. Controller 74 is learned to the cutoff.
+    parameter (core, vek::paramSysexEnabled).setValueNotifyingHost (1.0f);
+    parameter (core, vek::paramArpMode).setValueNotifyingHost (0.0f);
+    core.getParams().midiMap.setSlot (74, vek::paramVcfCutoff);
+
+    const char* automated[] = { vek::paramVcfCutoff, vek::paramVcfResonance, vek::paramEnvReleaseTime,
+                                vek::paramDcoPwmDepth, vek::paramVcfEnvMod, vek::paramVolume };
+    std::vector<juce::RangedAudioParameter*> automation;
+    for (auto* id : automated)
+        automation.push_back (&parameter (core, id));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192); // as the plug-in wrappers do: the host's buffer does not grow
+
+    const int chord[] = { 48, 55, 60, 64, 67, 71, 74 };
+    auto makeBlock = [&] (int block) {
+        midi.clear();
+        const int step = block % 64;
+        // Notes: a seven-note chord every 64 blocks, released over the next blocks.
+        if (step == 0)
+            for (int k = 0; k < 7; ++k)
+                midi.addEvent (juce::MidiMessage::noteOn (1, chord[k] + (block / 64) % 5, (juce::uint8) 90), 3 * k);
+        if (step >= 40 && step < 47)
+            midi.addEvent (juce::MidiMessage::noteOff (1, chord[step - 40] + (block / 64) % 5), 17);
+        // Bend, mod wheel, pressure and a learned controller every block.
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 389) % 16384), 5);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), 9);
+        midi.addEvent (juce::MidiMessage::channelPressureChange (1, (block * 7) % 128), 13);
+        midi.addEvent (juce::MidiMessage::aftertouchChange (1, chord[block % 7], (block * 3) % 128), 21);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, (block * 5) % 128), 29);
+        // Hold down and up.
+        if (step == 30 || step == 50)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, step == 30 ? 127 : 0), 33);
+        // A program change every two seconds, system exclusive parameter messages often.
+        if (block % 375 == 200)
+            midi.addEvent (juce::MidiMessage::programChange (1, (block / 375) % 4), 40);
+        if (block % 8 == 0)
+            midi.addEvent (SysexHandler::makeParameterMessage ((block / 8) % 36, (block * 11) % 128), 50);
+    };
+
+    std::atomic<int> nonFinite { 0 };
+    auto renderChunk = [&] (int first, int count) {
+        std::thread render ([&] {
+            isRenderThread = true;
+            for (int block = first; block < first + count; ++block)
+            {
+                makeBlock (block); // the host's side of the block: not counted
+                counting = block >= warmUpBlocks;
+                // Host automation arrives on the audio thread, as the wrappers deliver it.
+                auto* p = automation[(size_t) block % automation.size()];
+                p->setValueNotifyingHost ((float) ((block * 37) % 100) / 100.0f);
+                buffer.clear();
+                core.processBlock (buffer, midi);
+                counting = false;
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        if (! std::isfinite (buffer.getSample (channel, i)))
+                            ++nonFinite;
+            }
+            isRenderThread = false;
+        });
+        render.join();
+    };
+
+    for (int block = 0; block < totalBlocks; block += blocksPerTick)
+    {
+        renderChunk (block, std::min (blocksPerTick, totalBlocks - block));
+        // The message thread's turn: queued changes to the host, program changes, the keyboard's
+        // display, and now and then a key pressed on screen.
+        if ((block / blocksPerTick) % 50 == 10)
+            core.getKeyboardState().noteOn (1, 72, 0.8f);
+        if ((block / blocksPerTick) % 50 == 30)
+            core.getKeyboardState().noteOff (1, 72, 0.0f);
+        core.getMidiProcessor().timerCallback();
+        pumpMessages();
+    }
+    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
+
+    EXPECT_EQ (nonFinite.load(), 0);
+
+    const auto allocationSites = groupStacks (allocations, false);
+    std::string allocationReport;
+    for (const auto& [frames, count] : allocationSites)
+        allocationReport += describe (frames, count);
+    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread after warm-up, by call site:\n"
+                                            << allocationReport;
+
+    const auto lockSites = groupStacks (locks, true);
+    int unexpected = 0;
+    std::string lockReport;
+    for (const auto& [frames, count] : lockSites)
+    {
+        unexpected += count;
+        lockReport += describe (frames, count);
+    }
+    EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
+    EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
+}
