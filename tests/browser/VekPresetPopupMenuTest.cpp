@@ -328,7 +328,7 @@ TEST_F (PresetMenuTest, PresetThatCannotBeLoadedIsReportedAndChangesNothing)
                                       + "\"><programs><program programname=\"Big\" Volume=\"0.1\"/></programs></vek>"));
     core->loadPreset (a.getFullPathName());
     const float volume = plain (vek::paramVolume);
-    const auto description = core->getParams().presetData.description;
+    const auto description = core->getParams().presetData.get().description;
 
     juce::StringArray messages;
     menu->showMessage = [&messages] (const juce::String& text) { messages.add (text); };
@@ -341,7 +341,7 @@ TEST_F (PresetMenuTest, PresetThatCannotBeLoadedIsReportedAndChangesNothing)
     EXPECT_EQ (core->getProgramFullPath(), a.getFullPathName());
     EXPECT_EQ (core->getProgramNameInternal(), "A");
     EXPECT_FLOAT_EQ (plain (vek::paramVolume), volume);
-    EXPECT_EQ (core->getParams().presetData.description, description);
+    EXPECT_EQ (core->getParams().presetData.get().description, description);
 
     // The same from the load dialog.
     EXPECT_TRUE (menu->presetAccess->handleLoadChoice (big).failed());
