@@ -146,9 +146,18 @@ void VekCore::loadStartupPreset()
 //==============================================================================
 const juce::String VekCore::getName() const { return "VEK-Vorn"; }
 
-void VekCore::prepareToPlay (double, int)
+void VekCore::prepareToPlay (double newRate, int)
 {
-    // The rate is taken by the next block; here only the engine's pitch wheel is centred.
+    // Hosts prepare off the audio thread while it does not render: the engine's buffers are
+    // sized and every stage is tuned to the rate here, so the next block finds the rate in
+    // place and allocates nothing. A rate no block could play at is left to the block's check.
+    const float rate = (float) newRate;
+    if (rate >= minimumUsableSampleRate && std::isfinite (rate))
+    {
+        synthEngine->prepareToPlay (rate);
+        mpeProcessor->setSampleRate (rate);
+        sampleRate = rate;
+    }
     synthEngine->getParamHelper()->PitchWheel = 0.0f;
 }
 
