@@ -355,6 +355,13 @@ public:
 
     // One sample of every voice, added to left and right: the same as calling each voice's
     // process() in turn, but with the filters of the sounding voices run side by side, which
-    // is much faster. Sets and returns anyVoiceActive.
+    // is much faster. Sets and returns anyVoiceActive. Voices whose state went non-finite
+    // restart clean (SynthVoice::restartClean), and a sample whose sum is not finite is not
+    // added.
     bool renderVoices (float& left, float& right) noexcept;
+
+private:
+    // Restarts the voices whose state is not finite, or, when none is and the output was not
+    // finite either, every sounding voice.
+    void restartVoicesThatAreNotFinite (bool outputFinite) noexcept;
 };
