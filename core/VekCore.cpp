@@ -1,7 +1,9 @@
 #include "core/VekCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/Params.h"
 #include "core/VekConstants.h"
@@ -304,7 +306,8 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
 
     const int numSamples = buffer.getNumSamples();
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+    // Only the channels the buffer has: a host may hand over fewer than the bus declares.
+    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, numSamples);
 
     const float hostRate = (float) getSampleRate();
@@ -331,17 +334,26 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     // block reaches the instrument or the engine.
     mpeProcessor->applyPendingChanges();
 
+    // No event of the block is lost: events at or past its end take its last sample, and a
+    // block with no samples or no stereo output to render into still handles its events.
     auto* mainOutput = getBus (false, 0);
-    if (mainOutput != nullptr && mainOutput->getNumberOfChannels() == 2 && buffer.getNumChannels() >= 2)
+    if (mainOutput != nullptr && mainOutput->getNumberOfChannels() == 2 && buffer.getNumChannels() >= 2 && numSamples > 0)
     {
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
         auto& engine = *synthEngine;
-        for (int i = 0; i < numSamples; ++i)
+        const int last = numSamples - 1;
+        for (int i = 0; i < last; ++i)
         {
             processMidiPerSample (i);
             engine.process (left + i, right + i);
         }
+        processMidiPerSample (std::numeric_limits<int>::max());
+        engine.process (left + last, right + last);
+    }
+    else
+    {
+        processMidiPerSample (std::numeric_limits<int>::max());
     }
 
     // Outgoing system exclusive goes out at sample 0.

@@ -80,7 +80,7 @@ public:
         const bool chordInPlay = isChordInPlay();
         if (chordInPlay && settings.PortamentoChordOriginalMode)
         {
-            heldNotes.insert (heldNotes.begin(), note);
+            holdNote (note);
             playFixedVoiceChord (channel, note, velocity, note);
             purge();
             return nullptr;
@@ -90,7 +90,7 @@ public:
         {
             if (mono)
             {
-                heldNotes.insert (heldNotes.begin(), note);
+                holdNote (note);
                 voices[0]->setNoteOn (channel, note, false, velocity, key);
                 return voices[0].get();
             }
@@ -325,6 +325,14 @@ private:
         recentVoices.erase (std::remove_if (recentVoices.begin(), recentVoices.end(),
                                             [] (VoiceT* v) { return isVoiceSilent (*v); }),
                             recentVoices.end());
+    }
+
+    // The key becomes the latest held one. A key is held once however often it was struck,
+    // as a key of the polyphonic modes is: its one note-off releases it.
+    void holdNote (int note)
+    {
+        removeHeldNote (note);
+        heldNotes.insert (heldNotes.begin(), note);
     }
 
     void removeHeldNote (int note)
