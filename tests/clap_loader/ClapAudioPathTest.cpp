@@ -273,8 +273,9 @@ TEST (ClapAudioPath, TenThousandNoteEventsInOneBlockAllArriveInOrder)
     ASSERT_EQ (plugin.process (bigBlock, in, out), CLAP_PROCESS_CONTINUE);
     EXPECT_TRUE (allFinite (plugin, bigBlock));
 
-    // The processor gives the host its MIDI back: every note event, in time order and, within a
-    // sample, in the order sent.
+    // The processor gives the host its MIDI back: every note event, in the order sent. The
+    // pairs overlap, so the list is not in time order; an event earlier than one before it is
+    // taken at that one's time.
     struct Note
     {
         uint32_t time;
@@ -287,11 +288,9 @@ TEST (ClapAudioPath, TenThousandNoteEventsInOneBlockAllArriveInOrder)
     {
         const auto key = (uint8_t) (24 + i % 80);
         const auto time = (uint32_t) ((uint64_t) i * (bigBlock - 2) / pairs);
-        sent.push_back ({ time, 0x90, key });
+        sent.push_back ({ std::max (time, sent.empty() ? 0u : sent.back().time), 0x90, key });
         sent.push_back ({ time + 1, 0x80, key });
     }
-
-    std::stable_sort (sent.begin(), sent.end(), [] (const Note& a, const Note& b) { return a.time < b.time; });
 
     for (const auto& e : out.events)
         if (e.header.type == CLAP_EVENT_MIDI && (e.midi.data[0] & 0xe0) == 0x80)

@@ -554,7 +554,10 @@ int32_t ClapPluginInstance::process (const clap_process& p)
                     continue;
                 }
 
-                queueEventAsMidi (*event, time);
+                // MIDI earlier than MIDI already queued (a host that breaks the time order) is
+                // taken at that later time: the events keep the order they came in, and queueing
+                // them stays an append.
+                queueEventAsMidi (*event, pending.isEmpty() ? time : juce::jmax (time, (uint32_t) pending.getLastEventTime()));
             }
 
             renderUntil (context.frames, context);
