@@ -1,7 +1,9 @@
 #include "core/VekCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/Params.h"
 #include "core/VekConstants.h"
@@ -165,9 +167,18 @@ void VekCore::loadStartupPreset()
 //==============================================================================
 const juce::String VekCore::getName() const { return "VEK-Vorn"; }
 
-void VekCore::prepareToPlay (double, int)
+void VekCore::prepareToPlay (double newRate, int)
 {
-    // The rate is taken by the next block; here only the engine's pitch wheel is centred.
+    // Hosts prepare off the audio thread while it does not render: the engine's buffers are
+    // sized and every stage is tuned to the rate here, so the next block finds the rate in
+    // place and allocates nothing. A rate no block could play at is left to the block's check.
+    const float rate = (float) newRate;
+    if (rate >= minimumUsableSampleRate && std::isfinite (rate))
+    {
+        synthEngine->prepareToPlay (rate);
+        mpeProcessor->setSampleRate (rate);
+        sampleRate = rate;
+    }
     synthEngine->getParamHelper()->PitchWheel = 0.0f;
 }
 
@@ -330,7 +341,8 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     const VekMidiProcessorBase::RenderScope rendering;
 
     const int numSamples = buffer.getNumSamples();
-    for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+    // Only the channels the buffer has: a host may hand over fewer than the bus declares.
+    for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, numSamples);
 
     const float hostRate = (float) getSampleRate();
@@ -357,17 +369,26 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     // block reaches the instrument or the engine.
     mpeProcessor->applyPendingChanges();
 
+    // No event of the block is lost: events at or past its end take its last sample, and a
+    // block with no samples or no stereo output to render into still handles its events.
     auto* mainOutput = getBus (false, 0);
-    if (mainOutput != nullptr && mainOutput->getNumberOfChannels() == 2 && buffer.getNumChannels() >= 2)
+    if (mainOutput != nullptr && mainOutput->getNumberOfChannels() == 2 && buffer.getNumChannels() >= 2 && numSamples > 0)
     {
         float* left = buffer.getWritePointer (0);
         float* right = buffer.getWritePointer (1);
         auto& engine = *synthEngine;
-        for (int i = 0; i < numSamples; ++i)
+        const int last = numSamples - 1;
+        for (int i = 0; i < last; ++i)
         {
             processMidiPerSample (i);
             engine.process (left + i, right + i);
         }
+        processMidiPerSample (std::numeric_limits<int>::max());
+        engine.process (left + last, right + last);
+    }
+    else
+    {
+        processMidiPerSample (std::numeric_limits<int>::max());
     }
 
     if (anyNoteStartExpression)

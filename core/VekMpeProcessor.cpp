@@ -191,12 +191,15 @@ void VekMpeProcessor::publish (const juce::MPENote& note) noexcept
 }
 
 //==============================================================================
+// The setters are the door through which host and MIDI values reach the voices: a value that is
+// not a finite number is refused, and every other one is held to its expression's range, so that
+// no note record, and no voice reading it, can be driven to infinity or NaN.
 void VekMpeProcessor::setMpePressure (int note, float value)
 {
-    if (! isValidNote (note) || ! isMpeOn())
+    if (! isValidNote (note) || ! isMpeOn() || ! std::isfinite (value))
         return;
     auto& record = noteRecords[(size_t) note];
-    const float c = skewPressure (value, pressureScale.load());
+    const float c = juce::jlimit (0.0f, 1.0f, skewPressure (juce::jlimit (0.0f, 1.0f, value), pressureScale.load()));
     record.pressureTarget = c;
     if (record.starting)
         record.pressureRamp.value = c;
@@ -204,27 +207,29 @@ void VekMpeProcessor::setMpePressure (int note, float value)
 
 void VekMpeProcessor::setMpeNotePitchbend (int note, float semitones)
 {
-    if (! isValidNote (note) || ! isMpeOn())
+    if (! isValidNote (note) || ! isMpeOn() || ! std::isfinite (semitones))
         return;
     auto& record = noteRecords[(size_t) note];
-    record.noteBendTarget = semitones;
+    const float bend = juce::jlimit (-largestNoteBend, largestNoteBend, semitones);
+    record.noteBendTarget = bend;
     if (record.starting)
-        record.bendSmoother.output = semitones;
+        record.bendSmoother.output = bend;
 }
 
 void VekMpeProcessor::setMpeMasterPitchbend (int note, float value)
 {
-    if (! isValidNote (note))
+    if (! isValidNote (note) || ! std::isfinite (value))
         return;
-    noteRecords[(size_t) note].masterBend = value;
+    noteRecords[(size_t) note].masterBend = juce::jlimit (-1.0f, 1.0f, value);
 }
 
 void VekMpeProcessor::setMpeTimbre (int note, float value)
 {
-    if (! isValidNote (note) || ! isMpeOn())
+    if (! isValidNote (note) || ! isMpeOn() || ! std::isfinite (value))
         return;
     auto& record = noteRecords[(size_t) note];
-    const float t = bipolarTimbre.load() ? value : value * 0.5f + 0.5f;
+    const float bipolar = juce::jlimit (-1.0f, 1.0f, value);
+    const float t = bipolarTimbre.load() ? bipolar : bipolar * 0.5f + 0.5f;
     record.timbreTarget = t;
     if (record.starting)
         record.timbreRamp.value = t;

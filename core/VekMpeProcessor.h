@@ -86,6 +86,9 @@ public:
     static constexpr int memberChannels = 15;
     static constexpr int perNoteBendRange = 48;
     static constexpr float placeholderSampleRate = 100.0f;
+    // The widest per-note bend taken, in semitones: CLAP's tuning expression range, which
+    // holds the MPE member channels' 48.
+    static constexpr float largestNoteBend = 120.0f;
 
     VekMpeProcessor();
     ~VekMpeProcessor() override;
@@ -104,7 +107,9 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Expression setters; note must be 0..127 (other numbers are ignored). All but the master
-    // bend act only while MPE is on.
+    // bend act only while MPE is on. Values that are not finite are ignored; the others are held
+    // to their range: pressure 0..1, timbre -1..1, master bend -1..1, note bend
+    // +-largestNoteBend semitones.
     virtual void setMpePressure (int note, float value);
     virtual void setMpeNotePitchbend (int note, float semitones);
     virtual void setMpeMasterPitchbend (int note, float value);

@@ -6,6 +6,7 @@
 #include "core/VekConstants.h"
 #include "core/VekMidiProcessorBase.h"
 #include "engine/arp/ArpSeqController.h"
+#include "engine/common/BufferRates.h"
 #include "engine/common/ParamChangeUtil.h"
 #include "engine/effects/ChorusEngine.h"
 #include "engine/effects/DelayEngine.h"
@@ -343,6 +344,19 @@ void SynthEngine::setSampleRate (float fs)
             f->setSampleRate (r);
     if (arpSeqController)
         arpSeqController->setSampleRate (r);
+}
+
+void SynthEngine::prepareToPlay (float fs)
+{
+    const float r = fs > 0.0f && std::isfinite (fs) ? fs : 44100.0f;
+    const float room = std::clamp (r, vek::bufferRateReadyWithoutPrepare, vek::largestBufferRate);
+    if (chorusEngine)
+        chorusEngine->reserveFor (room);
+    if (delayEngine)
+        delayEngine->reserveFor (room);
+    if (reverbEngine)
+        reverbEngine->reserveFor (room);
+    setSampleRate (r);
 }
 
 void SynthEngine::followHostTempo (float bpm)

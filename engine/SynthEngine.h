@@ -54,8 +54,15 @@ public:
 
     // Renders one sample into *left and *right (overwritten, not added to).
     void process (float* left, float* right) noexcept;
-    // Re-tunes every stage; a rate of 0 or less counts as 44100.
+    // Re-tunes every stage; a rate of 0 or less counts as 44100. Never allocates: the buffers
+    // have room for every rate up to 192 kHz from the start, and for the prepared rate.
     void setSampleRate (float sampleRate);
+
+    //==============================================================================
+    // Off the audio thread, while it does not render (the host's prepare): makes room in every
+    // rate-sized buffer for the rate (allocating what it lacks) and re-tunes every stage to it,
+    // so that the next block finds everything ready.
+    void prepareToPlay (float sampleRate);
 
     // Note sink: to the arpeggiator while it runs, else to the voice manager.
     void setNoteOn (int channel, int note, float velocity) override;

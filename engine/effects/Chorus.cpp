@@ -12,6 +12,13 @@ constexpr float lowPass1Q = 0.5411961f;
 constexpr float lowPass2Q = 1.306563f;
 constexpr float highPassQ = 0.5f;
 constexpr float startLfoMax = 4.0f;    // the left line starts its sweep at 4
+// No real host runs faster; an absurd rate gets a line of this rate's length.
+constexpr float largestLineRate = 1.0e6f;
+
+float saneRate (float fs) noexcept
+{
+    return (fs > 0.0f && std::isfinite (fs)) ? std::min (fs, largestLineRate) : 44100.0f;
+}
 }
 
 int Chorus::lengthForRate (float fs)
@@ -24,12 +31,32 @@ int Chorus::lengthForRate (float fs)
 
 Chorus::Chorus (float fs, float phase, float /*rate*/, float /*delayTime*/)
 {
-    sampleRate = (fs > 0.0f && std::isfinite (fs)) ? fs : 44100.0f;
-    bufferLength = lengthForRate (sampleRate);
+    reserveFor (fs);
+    restart (fs, phase);
+}
+
+void Chorus::reserveFor (float maxSampleRate)
+{
+    buffer.reserve ((size_t) lengthForRate (saneRate (maxSampleRate)));
+}
+
+void Chorus::restart (float fs, float phase)
+{
+    sampleRate = saneRate (fs);
+    // Within the reserved capacity assign() only fills: nothing is allocated here. The read
+    // position is held inside the line (process() limits it to bufferLength - 2).
+    bufferLength = std::min (lengthForRate (sampleRate), std::max (3, (int) buffer.capacity()));
     buffer.assign ((size_t) bufferLength, 0.0f);
     writePosition = bufferLength - 1;
+    output = 0.0f;
+    lastOutput = 0.0f;
+    delaySamples = 0.0f;
+    fraction = 0.0f;
+    lfoDirection = 1.0f;
     lfoValue = 4.0f * phase;
     lfoRate = 0.5f / sampleRate;
+    for (auto* filter : { &lowPass1, &lowPass2, &highPass })
+        *filter = StateVariableFilter();
     lowPass1.setup (StateVariableFilter::LOWPASS, lowPassHz, lowPass1Q, sampleRate);
     lowPass2.setup (StateVariableFilter::LOWPASS, lowPassHz, lowPass2Q, sampleRate);
     highPass.setup (StateVariableFilter::HIGHPASS, highPassHz, highPassQ, sampleRate);

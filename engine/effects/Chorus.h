@@ -15,6 +15,13 @@ public:
     // accepted for the record but the line always uses 0.5/fs and 5.3 ms.
     Chorus (float sampleRate, float phase, float rate, float delayTime);
 
+    // Makes room in the line for rates up to maxSampleRate (allocates; never shrinks).
+    void reserveFor (float maxSampleRate);
+
+    // Starts again at the rate with an empty line, its filters at rest and the LFO at
+    // 4 * phase. Never allocates: above the reserved rate the line is cut to the room it has.
+    void restart (float sampleRate, float phase);
+
     // One sample; returns the delayed (wet) signal only.
     float process (float input);
 

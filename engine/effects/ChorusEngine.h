@@ -10,7 +10,10 @@ class ChorusEngine
 public:
     ChorusEngine();
 
-    // Replaces both lines with new ones for the rate (all state restarts).
+    // Off the audio thread: makes room in both lines for rates up to maxSampleRate.
+    void reserveFor (float maxSampleRate);
+
+    // Restarts both lines at the rate (all state restarts). Never allocates.
     void setUpChorus (float sampleRate);
 
     // One stereo sample of the engine chain: sets both LFO rates from the chorus

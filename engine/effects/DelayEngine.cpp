@@ -3,6 +3,7 @@
 #include "core/Params.h"
 #include "core/VekConstants.h"
 #include "engine/AudioUtils.h"
+#include "engine/common/BufferRates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,7 @@ DelayEngine::DelayEngine()
     posted[feedbackValue] = 0.0f;
     left = std::make_unique<DelayFx> (provisionalRate);
     right = std::make_unique<DelayFx> (provisionalRate);
+    reserveFor (vek::bufferRateReadyWithoutPrepare);
     applyPostedSettings();
     clearRequest = true;
 }
@@ -53,10 +55,16 @@ DelayEngine::~DelayEngine()
         params->removeListeners (this);
 }
 
+void DelayEngine::reserveFor (float maxSampleRate)
+{
+    left->reserveFor (maxSampleRate);
+    right->reserveFor (maxSampleRate);
+}
+
 void DelayEngine::setSampleRate (float sampleRate)
 {
-    left = std::make_unique<DelayFx> (sampleRate);
-    right = std::make_unique<DelayFx> (sampleRate);
+    left->setSampleRate (sampleRate);
+    right->setSampleRate (sampleRate);
     applyPostedSettings();
 }
 

@@ -12,8 +12,8 @@ class Params;
 // The stereo delay of the master chain: free or tempo-synced time, stereo
 // spread, tone and feedback, dry/wet balance.
 //
-// The lines belong to the audio thread, which rebuilds them on a sample-rate
-// change. The parameter listeners may run on any thread, so they never touch
+// The lines belong to the audio thread, which re-tunes them on a sample-rate
+// change within the room reserved for them beforehand. The parameter listeners may run on any thread, so they never touch
 // the lines: they post the plain values, and the audio thread applies them at
 // its next sample.
 class DelayEngine : public juce::AudioProcessorValueTreeState::Listener
@@ -27,7 +27,12 @@ public:
     DelayEngine();
     ~DelayEngine() override;
 
-    // Rebuilds both lines empty for the rate and re-applies the settings.
+    // Off the audio thread: makes room in both lines for rates up to
+    // maxSampleRate (allocates).
+    void reserveFor (float maxSampleRate);
+
+    // Re-tunes both lines, empty, for the rate and re-applies the settings.
+    // Never allocates (see DelayFx::setSampleRate).
     void setSampleRate (float sampleRate);
 
     // Applies the current value of each of the six parameters.

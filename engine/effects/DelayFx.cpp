@@ -7,15 +7,43 @@ namespace
 {
 constexpr float maxSeconds = 4.0f;
 constexpr float glideSamplesAt44k = 2000.0f;   // about 45 ms
+// No real host runs faster; an absurd rate gets a line of this rate's length.
+constexpr float largestLineRate = 1.0e6f;
+
+float saneRate (float fs) noexcept
+{
+    return (fs > 0.0f && std::isfinite (fs)) ? fs : 44100.0f;
+}
+
+size_t lineLengthFor (float fs) noexcept
+{
+    return (size_t) std::max (2.0f, std::floor (maxSeconds * std::min (saneRate (fs), largestLineRate) + 1.0f));
+}
 }
 
 DelayFx::DelayFx (float fs)
-    : timeSmoother (glideSamplesAt44k, (fs > 0.0f && std::isfinite (fs)) ? fs : 44100.0f),
-      tone ((fs > 0.0f && std::isfinite (fs)) ? fs : 44100.0f)
 {
-    sampleRate = (fs > 0.0f && std::isfinite (fs)) ? fs : 44100.0f;
-    bufferLength = std::max (2, (int) std::floor (maxSeconds * sampleRate + 1.0f));
-    buffer.assign ((size_t) bufferLength, 0.0f);
+    reserveFor (fs);
+    setSampleRate (fs);
+}
+
+void DelayFx::reserveFor (float maxSampleRate)
+{
+    buffer.reserve (lineLengthFor (maxSampleRate));
+}
+
+void DelayFx::setSampleRate (float fs)
+{
+    sampleRate = saneRate (fs);
+    timeSmoother.setTimeAndRate (glideSamplesAt44k, sampleRate);
+    tone.setSampleRate (sampleRate);
+    tone.reset();
+    // Within the reserved capacity assign() only fills: nothing is allocated here.
+    const size_t fullLength = lineLengthFor (sampleRate);
+    span = (float) (fullLength - 1);
+    const size_t length = std::min (fullLength, std::max<size_t> (buffer.capacity(), 2));
+    buffer.assign (length, 0.0f);
+    bufferLength = (int) length;
     writePosition = bufferLength - 1;
 }
 

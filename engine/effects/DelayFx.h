@@ -3,15 +3,29 @@
 #include "engine/common/ParamChangeUtil.h"
 #include "engine/effects/VekEq.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 // One channel of the delay: up to four seconds of line with a gliding read
 // time, and a feedback path through the tone stage and a soft saturator.
+//
+// The line's storage is reserved apart from the rate it runs at: reserveFor
+// (off the audio thread) makes room for four seconds at a rate, and
+// setSampleRate re-tunes within that room without allocating.
 class DelayFx
 {
 public:
+    // Reserves room for the rate and runs at it.
     explicit DelayFx (float sampleRate);
+
+    // Makes room for four seconds at rates up to maxSampleRate (allocates; never
+    // shrinks). The line keeps its length and contents.
+    void reserveFor (float maxSampleRate);
+
+    // Runs at the rate from now on, with an empty line and tone stage. Never
+    // allocates: above the reserved rate the line is shorter than four seconds.
+    void setSampleRate (float sampleRate);
 
     // Empties the line and the tone stage; the write position returns to the end.
     void clear();
@@ -21,7 +35,7 @@ public:
     inline float process (float x)
     {
         const float smoothed = timeSmoother.step (time);
-        const int d = (int) ((float) (bufferLength - 1) * smoothed);
+        const int d = std::min ((int) (span * smoothed), bufferLength - 1);
         int readPosition = writePosition - (d < 0 ? 0 : d);
         while (readPosition < 0)
             readPosition += bufferLength;
@@ -42,6 +56,9 @@ public:
     std::vector<float> buffer;
     int writePosition = 0;
     int bufferLength = 0;
+    // Four seconds in samples at the running rate; the line is shorter only above
+    // the rate it was reserved for, and then the longest times are cut to it.
+    float span = 0.0f;
     ParamChangeUtil timeSmoother;
     VekEq tone;
     float sampleRate = 44100.0f;

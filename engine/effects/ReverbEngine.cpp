@@ -2,6 +2,7 @@
 
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "engine/common/BufferRates.h"
 
 #include <cmath>
 
@@ -13,7 +14,8 @@ ReverbEngine::ReverbEngine (Params& parameterSet)
 ReverbEngine::ReverbEngine (Params* parameterSet)
     : params (parameterSet)
 {
-    initialize (44100.0f);
+    network = std::make_unique<VekReverb> (44100.0f);
+    reserveFor (vek::bufferRateReadyWithoutPrepare);
 }
 
 ReverbEngine::~ReverbEngine()
@@ -22,9 +24,14 @@ ReverbEngine::~ReverbEngine()
         params->removeListeners (this);
 }
 
+void ReverbEngine::reserveFor (float maxSampleRate)
+{
+    network->reserveFor (maxSampleRate);
+}
+
 void ReverbEngine::initialize (float sampleRate)
 {
-    network = std::make_unique<VekReverb> (sampleRate);
+    network->setSampleRate (sampleRate);
 }
 
 void ReverbEngine::registerAndSetDefaultValue (const juce::String& id)

@@ -12,7 +12,8 @@ class Params;
 // The reverb stage of the master chain. It listens to its own four
 // parameters; the listeners only store plain values and a clear request, which
 // the audio thread picks up, so the network itself is touched by the audio
-// thread alone (it is rebuilt there on a sample-rate change).
+// thread alone (it is re-tuned there on a sample-rate change, inside the room
+// reserved for it beforehand).
 class ReverbEngine : public juce::AudioProcessorValueTreeState::Listener
 {
 public:
@@ -22,7 +23,12 @@ public:
     explicit ReverbEngine (Params* params = nullptr);
     ~ReverbEngine() override;
 
-    // Replaces the network with an empty one for the rate.
+    // Off the audio thread: makes room in the network for rates up to
+    // maxSampleRate (allocates).
+    void reserveFor (float maxSampleRate);
+
+    // Re-tunes the network, empty, for the rate. Never allocates (see
+    // VekReverb::setSampleRate).
     void initialize (float sampleRate);
 
     // Registers as listener of id and applies its current value.

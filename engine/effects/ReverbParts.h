@@ -17,7 +17,11 @@ struct ReverbLine
     int length = 0;
     float state = 0.0f;
 
+    // Sets the length (and empties the line); never allocates within the room
+    // that reserve made, and a longer length is cut to that room.
     void allocate (int newLength, float newDamping);
+    // Makes room for lines up to maxLength samples (allocates; never shrinks).
+    void reserve (int maxLength);
     void clear();
 };
 
@@ -32,6 +36,9 @@ struct NoiseGenerator
     float sampleRate = 44100.0f;
 
     NoiseGenerator (float sampleRate, int index);
+
+    // Starts again at the rate, keeping the random sequence where it is.
+    void restart (float sampleRate, int index);
 
     inline float tick()
     {
@@ -56,7 +63,9 @@ struct ReverbAllPass
     int length = 0;
     int writeIndex = 0;
 
+    // As ReverbLine: never allocates within the reserved room.
     void allocate (int newLength);
+    void reserve (int maxLength);
     void clear();
 
     inline float process (float a)

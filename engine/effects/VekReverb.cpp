@@ -33,6 +33,14 @@ int lengthFor (float product)
 {
     return VekReverb::nextPrime ((int) product);
 }
+
+// No real host runs faster; an absurd rate gets lines of this rate's lengths.
+constexpr float largestLineRate = 1.0e6f;
+
+float saneRate (float fs)
+{
+    return (fs > 0.0f && std::isfinite (fs)) ? std::min (fs, largestLineRate) : 44100.0f;
+}
 }
 
 int VekReverb::nextPrime (int n)
@@ -44,35 +52,80 @@ int VekReverb::nextPrime (int n)
     return n;
 }
 
+VekReverb::Lengths VekReverb::lengthsFor (float fs)
+{
+    Lengths result;
+    const float rate = (float) (int) fs;
+    result.preDelay = std::max (nextPrime ((int) fs), minLineLength);
+    for (int k = 0; k < lineCount; ++k)
+    {
+        const bool even = (k % 2) == 0;
+        const float base = timeFactors[k] * rate;
+        result.left[k] = std::max (lengthFor (base * (even ? 0.0020160002f : 0.0020100002f)), minLineLength);
+        result.right[k] = std::max (lengthFor (base * (even ? 0.002f : 0.0020260802f)), minLineLength);
+    }
+    for (int j = 0; j < allPassCount; ++j)
+        result.allPass[j] = std::max (lengthFor (timeFactors[5 + j] * rate * 0.00015f), minAllPassLength);
+    return result;
+}
+
 VekReverb::VekReverb (float fs)
 {
-    sampleRate = (fs > 0.0f && std::isfinite (fs)) ? fs : 44100.0f;
     std::copy (std::begin (gains), std::end (gains), gainTable);
     std::copy (std::begin (timeFactors), std::end (timeFactors), timeTable);
 
-    const float rate = (float) (int) sampleRate;
-    preDelayLine.allocate (std::max (nextPrime ((int) sampleRate), minLineLength), 0.0f);
-
+    const float rate = saneRate (fs);
+    reserveFor (rate);
     modulatorsLeft.reserve (lineCount);
     modulatorsRight.reserve (lineCount);
     for (int k = 0; k < lineCount; ++k)
     {
-        const bool even = (k % 2) == 0;
-        const float base = timeTable[k] * rate;
-        linesLeft[k].allocate (std::max (lengthFor (base * (even ? 0.0020160002f : 0.0020100002f)), minLineLength), gainTable[k]);
-        linesRight[k].allocate (std::max (lengthFor (base * (even ? 0.002f : 0.0020260802f)), minLineLength), gainTable[k]);
-        modulatorsLeft.emplace_back (sampleRate, k);
-        modulatorsRight.emplace_back (sampleRate, k);
+        modulatorsLeft.emplace_back (rate, k);
+        modulatorsRight.emplace_back (rate, k);
+    }
+    highPass = std::make_unique<FilterHighPass> (rate);
+    lowPass = std::make_unique<FilterLowPass> (rate);
+    setSampleRate (rate);
+}
+
+void VekReverb::reserveFor (float maxSampleRate)
+{
+    const Lengths lengths = lengthsFor (saneRate (maxSampleRate));
+    preDelayLine.reserve (lengths.preDelay);
+    for (int k = 0; k < lineCount; ++k)
+    {
+        linesLeft[k].reserve (lengths.left[k]);
+        linesRight[k].reserve (lengths.right[k]);
     }
     for (int j = 0; j < allPassCount; ++j)
     {
-        const int length = std::max (lengthFor (timeTable[5 + j] * rate * 0.00015f), minAllPassLength);
-        allPassLeft[j].allocate (length);
-        allPassRight[j].allocate (length);
+        allPassLeft[j].reserve (lengths.allPass[j]);
+        allPassRight[j].reserve (lengths.allPass[j]);
     }
+}
 
-    highPass = std::make_unique<FilterHighPass> (sampleRate);
-    lowPass = std::make_unique<FilterLowPass> (sampleRate);
+void VekReverb::setSampleRate (float fs)
+{
+    sampleRate = saneRate (fs);
+    const Lengths lengths = lengthsFor (sampleRate);
+    preDelayLine.allocate (lengths.preDelay, 0.0f);
+    for (int k = 0; k < lineCount; ++k)
+    {
+        linesLeft[k].allocate (lengths.left[k], gainTable[k]);
+        linesRight[k].allocate (lengths.right[k], gainTable[k]);
+        modulatorsLeft[(size_t) k].restart (sampleRate, k);
+        modulatorsRight[(size_t) k].restart (sampleRate, k);
+    }
+    for (int j = 0; j < allPassCount; ++j)
+    {
+        allPassLeft[j].allocate (lengths.allPass[j]);
+        allPassRight[j].allocate (lengths.allPass[j]);
+    }
+    for (FilterBase* filter : { (FilterBase*) highPass.get(), (FilterBase*) lowPass.get() })
+    {
+        filter->setSampleRate (sampleRate);
+        filter->reset();
+    }
     lastRoom = -1.0f;
 }
 

@@ -25,7 +25,16 @@ public:
         float modulationDepth = 0.1f;
     };
 
+    // Reserves room for the rate and runs at it.
     explicit VekReverb (float sampleRate);
+
+    // Makes room in every line for rates up to maxSampleRate (allocates; never
+    // shrinks).
+    void reserveFor (float maxSampleRate);
+
+    // Runs at the rate from now on with empty lines and filters at rest. Never
+    // allocates: above the reserved rate the lines are cut to their room.
+    void setSampleRate (float sampleRate);
 
     // Empties the twelve lines and the 22 all-passes (the pre-delay line, the
     // filters and the damping states keep their contents).
@@ -53,5 +62,14 @@ public:
     float sampleRate = 44100.0f;
 
 private:
+    struct Lengths
+    {
+        int preDelay = 0;
+        int left[lineCount] {};
+        int right[lineCount] {};
+        int allPass[allPassCount] {};
+    };
+    static Lengths lengthsFor (float sampleRate);
+
     inline float runLine (ReverbLine& line, NoiseGenerator& modulator, float sign, float input, const Settings& s);
 };

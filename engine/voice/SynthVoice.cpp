@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "core/VekMpeProcessor.h"
 #include "engine/modulators/LfoHandler.h"
@@ -504,5 +505,59 @@ void SynthVoice::finishSample (float* left, float* right) noexcept
     {
         *left += y * 0.25f * outLeft * tuning.panLeft;
         *right += y * 0.25f * (stereo ? outRight : outLeft) * tuning.panRight;
+    }
+}
+
+//==============================================================================
+bool SynthVoice::hasFiniteState() const noexcept
+{
+    const auto finite = [] (std::initializer_list<double> values) {
+        for (const double v : values)
+            if (! std::isfinite (v))
+                return false;
+        return true;
+    };
+    if (! finite ({ cutoffSmoother.output, vcaSmoother.output, bendSmoother.output, noteBendSmoother.output, glide.current,
+                    glide.step, notePitch, velocity, aftertouch, filter.job.outLeft, filter.job.outRight }))
+        return false;
+    for (const auto* env : { ampEnv.get(), filterEnv.get(), gateEnv.get() })
+        if (! finite ({ env->level, env->smoother.output }))
+            return false;
+    if (const auto* mpe = settings.mpeProcessor.load (std::memory_order_relaxed))
+    {
+        const auto& record = mpe->noteRecords[(size_t) std::clamp (key, 0, 127)];
+        return finite ({ record.pressureRamp.value, record.timbreRamp.value, record.bendSmoother.output,
+                         record.pressureTarget, record.timbreTarget, record.noteBendTarget, record.masterBend });
+    }
+    return true;
+}
+
+void SynthVoice::restartClean() noexcept
+{
+    // At the same rate, setSampleRate clears the oscillators, smoothers and filter chain; the
+    // DC blocker starts anew and the envelopes are put to rest so that the voice is silent.
+    setSampleRate (sampleRate);
+    dcBlocker = DcOffsetCalculator();
+    dcBlocker.setSampleRate (sampleRate);
+    for (auto* env : { ampEnv.get(), filterEnv.get(), gateEnv.get() })
+    {
+        env->state = Envelope::idle;
+        env->level = 0.0;
+        env->stepCountdown = 0.0;
+        env->idleSamples = 10000000;
+        env->smoother.output = 0.0f;
+    }
+    filter.job = FilterHandler::Job();
+    gate = false;
+    tuning.active = false;
+    firstSample = false;
+    aftertouch = 0.0f;
+    glide.current = std::isfinite (notePitch) ? notePitch : 60.0f;
+    glide.step = 0.0f;
+    if (auto* mpe = settings.mpeProcessor.load (std::memory_order_relaxed))
+    {
+        auto& record = mpe->noteRecords[(size_t) std::clamp (key, 0, 127)];
+        record.pressureRamp.value = record.timbreRamp.value = record.bendSmoother.output = 0.0f;
+        record.pressureTarget = record.timbreTarget = record.noteBendTarget = record.masterBend = 0.0f;
     }
 }

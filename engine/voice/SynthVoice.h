@@ -68,6 +68,15 @@ public:
     // envelope) has been idle for more than two control steps.
     bool isSilent() const noexcept;
 
+    // Whether every value the voice carries from one sample to the next (smoothers, glide,
+    // envelopes, filter outputs, pressure and its MPE record) is a finite number.
+    bool hasFiniteState() const noexcept;
+
+    // Falls silent with every state cleared, as if just built at its rate: the way out for a
+    // voice whose state has stopped being finite, which it would otherwise keep for good. The
+    // MPE record of its key has its smoothed values cleared as well.
+    void restartClean() noexcept;
+
     // Cutoff base value: cutoff setting, wheel, master bend and pressure (also used at note-on).
     float baseCutoff (const Expression& e) const noexcept;
 

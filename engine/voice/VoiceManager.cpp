@@ -2,6 +2,8 @@
 
 #include "engine/modulators/LfoHandler.h"
 
+#include <cmath>
+
 namespace VoiceAllocation
 {
 void restartGlobalLfo (ParamHelper& settings, bool newPhrase) noexcept
@@ -23,7 +25,43 @@ bool VoiceManager::renderVoices (float& left, float& right) noexcept
     SynthVoice* all[maxVoices];
     for (int i = 0; i < maxVoices; ++i)
         all[i] = voices[(size_t) i].get();
-    const bool active = SynthVoice::processVoices (all, maxVoices, &left, &right);
+    float sumLeft = 0.0f, sumRight = 0.0f;
+    const bool active = SynthVoice::processVoices (all, maxVoices, &sumLeft, &sumRight);
+
+    // A voice whose state stops being finite would keep it for good (its smoothers feed back on
+    // themselves), and its output would poison every stage after it, whose states keep it too.
+    // One NaN or infinity among what the voices carry to the next sample makes this sum so;
+    // such voices then restart clean, and a sum that is not finite is not passed on.
+    float carried = sumLeft + sumRight;
+    for (const auto* voice : all)
+        carried += voice->cutoffSmoother.output + voice->vcaSmoother.output + voice->noteBendSmoother.output
+                   + voice->glide.current;
+    if (! std::isfinite (carried))
+    {
+        restartVoicesThatAreNotFinite (std::isfinite (sumLeft + sumRight));
+        if (! std::isfinite (sumLeft + sumRight))
+            sumLeft = sumRight = 0.0f;
+    }
+    left += sumLeft;
+    right += sumRight;
     anyVoiceActive.store (active, std::memory_order_relaxed);
     return active;
+}
+
+void VoiceManager::restartVoicesThatAreNotFinite (bool outputFinite) noexcept
+{
+    bool found = false;
+    for (auto& voice : voices)
+    {
+        if (! voice->hasFiniteState())
+        {
+            voice->restartClean();
+            found = true;
+        }
+    }
+    // Finite states whose output still overflowed: every sounding voice starts again.
+    if (! found && ! outputFinite)
+        for (auto& voice : voices)
+            if (! voice->isSilent())
+                voice->restartClean();
 }

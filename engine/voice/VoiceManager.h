@@ -80,7 +80,7 @@ public:
         const bool chordInPlay = isChordInPlay();
         if (chordInPlay && settings.PortamentoChordOriginalMode)
         {
-            heldNotes.insert (heldNotes.begin(), note);
+            holdNote (note);
             playFixedVoiceChord (channel, note, velocity, note);
             purge();
             return nullptr;
@@ -90,7 +90,7 @@ public:
         {
             if (mono)
             {
-                heldNotes.insert (heldNotes.begin(), note);
+                holdNote (note);
                 voices[0]->setNoteOn (channel, note, false, velocity, key);
                 return voices[0].get();
             }
@@ -342,6 +342,14 @@ private:
                             recentVoices.end());
     }
 
+    // The key becomes the latest held one. A key is held once however often it was struck,
+    // as a key of the polyphonic modes is: its one note-off releases it.
+    void holdNote (int note)
+    {
+        removeHeldNote (note);
+        heldNotes.insert (heldNotes.begin(), note);
+    }
+
     void removeHeldNote (int note)
     {
         auto it = std::find (heldNotes.begin(), heldNotes.end(), note);
@@ -370,6 +378,13 @@ public:
 
     // One sample of every voice, added to left and right: the same as calling each voice's
     // process() in turn, but with the filters of the sounding voices run side by side, which
-    // is much faster. Sets and returns anyVoiceActive.
+    // is much faster. Sets and returns anyVoiceActive. Voices whose state went non-finite
+    // restart clean (SynthVoice::restartClean), and a sample whose sum is not finite is not
+    // added.
     bool renderVoices (float& left, float& right) noexcept;
+
+private:
+    // Restarts the voices whose state is not finite, or, when none is and the output was not
+    // finite either, every sounding voice.
+    void restartVoicesThatAreNotFinite (bool outputFinite) noexcept;
 };

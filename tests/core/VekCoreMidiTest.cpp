@@ -247,6 +247,44 @@ TEST_F (VekCoreMidiTest, FirstBlockTakesTheHostRate)
     EXPECT_EQ (core.getCurrentSampleRate(), 44100.0f);
 }
 
+TEST_F (VekCoreMidiTest, NoNoteIsLostAtOrPastTheBlockEndOrInABlockWithNothingToRenderInto)
+{
+    // Every event of a block reaches the engine: at or past the block's end it takes the last
+    // sample, and a block without samples, or without the stereo pair to render into, still
+    // handles its events (a lost note-off is a note that never ends).
+    struct Case
+    {
+        const char* label;
+        int channels;
+        int samples;
+        int noteOffAt;
+    };
+    const Case cases[] = {
+        { "at the last sample", 2, blockSize, blockSize - 1 },
+        { "at the block's end", 2, blockSize, blockSize },
+        { "far past the end", 2, blockSize, 100000 },
+        { "block without samples", 2, 0, 0 },
+        { "block without samples, late", 2, 0, 9 },
+        { "buffer without channels", 0, blockSize, 10 },
+        { "one channel only", 1, blockSize, 10 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        sink.events.clear();
+        juce::AudioBuffer<float> buffer (c.channels, c.samples);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), c.noteOffAt);
+        core.processBlock (buffer, midi);
+
+        ASSERT_EQ (sink.events.size(), 2u);
+        EXPECT_EQ (sink.events[0].kind, "on");
+        EXPECT_EQ (sink.events[1].kind, "off");
+        EXPECT_EQ (midi.getNumEvents(), 2);
+    }
+}
+
 TEST_F (VekCoreMidiTest, UnusableRatesGiveSilenceAndLeaveMidiUntouched)
 {
     for (double rate : { 50.0, 0.0, std::nan ("") })

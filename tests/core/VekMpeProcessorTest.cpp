@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/VekConstants.h"
@@ -188,6 +189,53 @@ TEST_F (VekMpeProcessorTest, ClapSettersActOnlyWhileOnAndOnlyForValidNotes)
     EXPECT_EQ (record (40).noteBendTarget, -2.5f);
     mpe.setMpeMasterPitchbend (40, 0.25f); // master bend also while off
     EXPECT_EQ (record (40).masterBend, 0.25f);
+}
+
+TEST_F (VekMpeProcessorTest, SettersRefuseWhatIsNotANumberAndHoldTheRestToItsRange)
+{
+    switchMpe (true);
+    mpe.pressureScale = 0.5f; // the linear pressure curve
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    // A value that is not finite leaves the record as it was; a finite one is held to its range.
+    struct Case
+    {
+        float in;
+        float pressure, timbre, noteBend, masterBend;
+    };
+    const Case cases[] = {
+        { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f },       // inside every range: taken as it is
+        { nan, 0.5f, 0.5f, 0.5f, 0.5f },        // refused: the values before stay
+        { inf, 0.5f, 0.5f, 0.5f, 0.5f },
+        { -inf, 0.5f, 0.5f, 0.5f, 0.5f },
+        { 1.0e20f, 1.0f, 1.0f, 120.0f, 1.0f },  // held to the top of each range
+        { -1.0e20f, 0.0f, -1.0f, -120.0f, -1.0f },
+        { 7.0f, 1.0f, 1.0f, 7.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.in);
+        mpe.setMpePressure (40, c.in);
+        mpe.setMpeTimbre (40, c.in);
+        mpe.setMpeNotePitchbend (40, c.in);
+        mpe.setMpeMasterPitchbend (40, c.in);
+        EXPECT_FLOAT_EQ (record (40).pressureTarget, c.pressure);
+        EXPECT_FLOAT_EQ (record (40).timbreTarget, c.timbre);
+        EXPECT_FLOAT_EQ (record (40).noteBendTarget, c.noteBend);
+        EXPECT_FLOAT_EQ (record (40).masterBend, c.masterBend);
+    }
+
+    // Unipolar timbre maps the held value; any pressure skew stays inside 0..1.
+    mpe.bipolarTimbre = false;
+    mpe.setMpeTimbre (40, -1.0e20f);
+    EXPECT_FLOAT_EQ (record (40).timbreTarget, 0.0f);
+    for (const float skew : { 0.0f, 0.25f, 1.0f })
+    {
+        mpe.pressureScale = skew;
+        mpe.setMpePressure (40, 1.0e20f);
+        EXPECT_FLOAT_EQ (record (40).pressureTarget, 1.0f) << skew;
+    }
 }
 
 TEST_F (VekMpeProcessorTest, SwitchingIsCarriedOutOnTheAudioThreadAndReleasesEveryNote)

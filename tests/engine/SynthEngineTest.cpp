@@ -6,12 +6,14 @@
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "core/VekMpeProcessor.h"
 #include "engine/effects/StateVariableFilter.h"
 #include "engine/voice/VoiceManager.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -256,6 +258,75 @@ TEST_F (SynthEngineTest, NoteThroughTheEngineProducesOutputAndReleaseEndsIt)
     for (int i = 0; i < 44100; ++i)
         engine.process (&l, &r);
     EXPECT_FALSE (engine.voiceManager->anyVoiceActive);
+}
+
+TEST_F (SynthEngineTest, AVoiceWhoseStateGoesNonFiniteRestartsCleanAndPoisonsNothing)
+{
+    // Should anything still drive a voice's state to NaN or infinity, the voice must not carry
+    // it on for good, nor hand it to the delay and reverb, whose lines would keep it for ever.
+    VekMpeProcessor mpe;
+    settings().mpeProcessor = &mpe;
+    set (vek::paramEnvSustainLevel, 1.0f);
+    set (vek::paramEnvReleaseTime, 0.0f);
+    set (vek::paramDelayDryWet, 0.5f);
+    set (vek::paramReverbDryWet, 0.5f);
+
+    struct Poison
+    {
+        const char* name;
+        std::function<void (SynthVoice&, MpeNoteRecord&)> apply;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Poison poisons[] = {
+        { "amplifier smoother", [=] (SynthVoice& v, MpeNoteRecord&) { v.vcaSmoother.output = nan; } },
+        { "cutoff smoother", [=] (SynthVoice& v, MpeNoteRecord&) { v.cutoffSmoother.output = inf; } },
+        { "glide", [=] (SynthVoice& v, MpeNoteRecord&) { v.glide.current = nan; } },
+        { "MPE pressure", [=] (SynthVoice&, MpeNoteRecord& r) { r.pressureRamp.value = r.pressureTarget = nan; } },
+        { "MPE timbre", [=] (SynthVoice&, MpeNoteRecord& r) { r.timbreRamp.value = r.timbreTarget = -inf; } },
+    };
+
+    for (const auto& poison : poisons)
+    {
+        SCOPED_TRACE (poison.name);
+        engine.allNotesOff();
+        float l = 0.0f, r = 0.0f;
+        engine.process (&l, &r);
+        engine.setNoteOn (1, 60, 1.0f);
+        engine.setNoteOn (1, 67, 1.0f);
+        for (int i = 0; i < 2000; ++i)
+            engine.process (&l, &r);
+
+        SynthVoice* poisoned = nullptr;
+        for (auto& voice : engine.voiceManager->voices)
+            if (voice->gate && voice->key == 60)
+                poisoned = voice.get();
+        ASSERT_NE (poisoned, nullptr);
+        poison.apply (*poisoned, mpe.noteRecords[60]);
+
+        double energy = 0.0;
+        for (int i = 0; i < 4410; ++i)
+        {
+            engine.process (&l, &r);
+            ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << "sample " << i;
+            energy += (double) l * l + (double) r * r;
+        }
+        EXPECT_TRUE (poisoned->isSilent()) << "the voice restarts silent";
+        EXPECT_TRUE (poisoned->hasFiniteState());
+        EXPECT_GT (energy, 1.0) << "the other note plays on";
+
+        // The same key plays again, finite.
+        engine.setNoteOff (60);
+        engine.setNoteOn (1, 60, 1.0f);
+        for (int i = 0; i < 4410; ++i)
+        {
+            engine.process (&l, &r);
+            ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << "sample " << i << " of the new note";
+        }
+        engine.setNoteOff (60);
+        engine.setNoteOff (67);
+    }
+    settings().mpeProcessor = nullptr;
 }
 
 TEST_F (SynthEngineTest, VoiceCountChangeRequestsExactlyOneReset)

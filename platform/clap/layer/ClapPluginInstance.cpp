@@ -442,8 +442,8 @@ bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxF
     // Everything the audio thread needs is allocated here, on the main thread.
     scratch.setSize (2, (int) maxFrames);
     pendingMidi.ensureSize (midiBufferBytes);
-    spareMidi.ensureSize (midiBufferBytes);
     blockMidi.ensureSize (midiBufferBytes);
+    OrderedMidi::layoutIsKnown();
     sysexArena.assign (sysexArenaBytes, 0);
 
     processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
@@ -536,7 +536,7 @@ int32_t ClapPluginInstance::process (const clap_process& p)
         context.channels[ch] = direct ? mainOut->data32[ch] : scratch.getWritePointer (ch);
 
     playHead.setBlock (p.transport, sampleRate);
-    pendingMidi.clear();
+    pending.clear();
     sysexArenaUsed = 0;
 
     drainOutbound (context.out, 0);
@@ -561,16 +561,15 @@ int32_t ClapPluginInstance::process (const clap_process& p)
                 if (event == nullptr || event->size < sizeof (clap_event_header))
                     continue;
 
-                // Events out of order or past the block are taken at the nearest valid sample.
+                // Events out of order or past the block are taken at the nearest valid sample; a
+                // call without frames takes its events all the same (a note-off must not be lost).
                 auto time = juce::jmax (event->time, context.position);
-
-                if (context.frames > 0)
-                    time = juce::jmin (time, context.frames - 1);
+                time = context.frames > 0 ? juce::jmin (time, context.frames - 1) : 0u;
 
                 if (capabilities != nullptr && capabilities->supportsDirectEvent (event->space_id, event->type))
                 {
                     // MIDI already queued for this very sample (a note-on, say) plays first.
-                    const bool midiAtThisSample = ! pendingMidi.isEmpty() && (uint32_t) pendingMidi.getLastEventTime() >= time;
+                    const bool midiAtThisSample = ! pending.isEmpty() && (uint32_t) pending.getLastEventTime() >= time;
                     renderUntil (midiAtThisSample && time + 1 < context.frames ? time + 1 : time, context);
                     capabilities->handleDirectEvent (event, (int) time);
                     ++directEventsTaken;
@@ -587,7 +586,10 @@ int32_t ClapPluginInstance::process (const clap_process& p)
                     continue;
                 }
 
-                queueEventAsMidi (*event, time);
+                // MIDI earlier than MIDI already queued (a host that breaks the time order) is
+                // taken at that later time: the events keep the order they came in, and queueing
+                // them stays an append.
+                queueEventAsMidi (*event, pending.isEmpty() ? time : juce::jmax (time, (uint32_t) pending.getLastEventTime()));
             }
 
             renderUntil (context.frames, context);
@@ -611,22 +613,30 @@ int32_t ClapPluginInstance::process (const clap_process& p)
 
 void ClapPluginInstance::renderUntil (uint32_t end, BlockContext& context)
 {
-    if (end <= context.position)
+    // A call without frames still hands its MIDI over, in a block of no samples.
+    const bool withoutFrames = context.frames == 0 && ! pending.isEmpty();
+
+    if (end <= context.position && ! withoutFrames)
         return;
 
     // MIDI due before `end` goes into this sub-block relative to its start; later MIDI waits.
-    blockMidi.clear();
-    spareMidi.clear();
+    // The pending MIDI is in time order, so what is due is a run at its start.
+    block.clear();
+    int due = 0;
 
     for (const auto event : pendingMidi)
     {
-        if ((uint32_t) event.samplePosition < end)
-            blockMidi.addEvent (event.data, event.numBytes, event.samplePosition - (int) context.position);
-        else
-            spareMidi.addEvent (event.data, event.numBytes, event.samplePosition);
+        if ((uint32_t) event.samplePosition >= end && ! withoutFrames)
+            break;
+
+        block.add (event.data, event.numBytes, event.samplePosition - (int) context.position);
+        ++due;
     }
 
-    pendingMidi.swapWith (spareMidi);
+    if (withoutFrames)
+        pending.clear();
+    else if (due > 0)
+        pendingMidi.clear (0, (int) end);
 
     juce::AudioBuffer<float> buffer (context.channels, 2, (int) context.position, (int) (end - context.position));
     buffer.clear();
@@ -707,7 +717,7 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
                 if (event.type != CLAP_EVENT_NOTE_ON)
                 {
                     const uint8_t allNotesOff[] { (uint8_t) (0xb0 | channel), 123, 0 };
-                    pendingMidi.addEvent (allNotesOff, 3, sample);
+                    pending.add (allNotesOff, 3, sample);
                 }
 
                 return;
@@ -716,7 +726,7 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
             const bool on = event.type == CLAP_EVENT_NOTE_ON;
             const uint8_t bytes[] { (uint8_t) ((on ? 0x90 : 0x80) | channel), (uint8_t) note.key,
                                     event.type == CLAP_EVENT_NOTE_CHOKE ? (uint8_t) 0 : velocityByte (note.velocity, on) };
-            pendingMidi.addEvent (bytes, 3, sample);
+            pending.add (bytes, 3, sample);
             return;
         }
 
@@ -733,7 +743,7 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
                 return;
 
             const auto length = juce::MidiMessage::getMessageLengthFromFirstByte (status);
-            pendingMidi.addEvent (midi.data, juce::jlimit (1, 3, length), sample);
+            pending.add (midi.data, juce::jlimit (1, 3, length), sample);
             return;
         }
 
@@ -747,7 +757,7 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
             if (sysex.buffer == nullptr || sysex.size < 2 || sysex.size > largestSysexIn || sysex.buffer[0] != 0xf0)
                 return;
 
-            pendingMidi.addEvent (sysex.buffer, (int) sysex.size, sample);
+            pending.add (sysex.buffer, (int) sysex.size, sample);
             return;
         }
 

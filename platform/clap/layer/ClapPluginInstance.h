@@ -10,6 +10,7 @@
 #include "clap/ClapJuceExtensions.h"
 
 #include "ClapEventLoop.h"
+#include "ClapOrderedMidi.h"
 #include "ClapOutboundQueue.h"
 #include "ClapParameterTable.h"
 #include "ClapPlayHead.h"
@@ -125,7 +126,10 @@ private:
     std::atomic<bool> processing { false };
 
     juce::AudioBuffer<float> scratch;
-    juce::MidiBuffer pendingMidi, spareMidi, blockMidi;
+    // MIDI of the block not yet handed to the processor, and what one sub-block hands over; both
+    // filled in time order in linear time through their OrderedMidi.
+    juce::MidiBuffer pendingMidi, blockMidi;
+    OrderedMidi pending { pendingMidi }, block { blockMidi };
     std::vector<uint8_t> sysexArena;
     size_t sysexArenaUsed = 0;
 

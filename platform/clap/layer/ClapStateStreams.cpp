@@ -6,6 +6,23 @@ namespace
 {
 constexpr uint64_t chunkBytes = 16 * 1024;
 constexpr int maximumStalls = 64; // consecutive calls that move nothing
+
+// JUCE's binary XML (AudioProcessor::copyXmlToBinary): this magic number, then the text's length,
+// both 32-bit little-endian.
+constexpr uint32_t binaryXmlMagic = 0x21324356;
+constexpr size_t binaryXmlHeaderBytes = 8;
+
+// Whether the bytes read so far begin with a binary XML header whose text could not fit a state.
+bool declaresTooLongAText (const juce::MemoryBlock& bytesSoFar, size_t used)
+{
+    if (used < binaryXmlHeaderBytes)
+        return false;
+
+    const auto* header = static_cast<const char*> (bytesSoFar.getData());
+    return juce::ByteOrder::littleEndianInt (header) == binaryXmlMagic
+           && (uint64_t) juce::ByteOrder::littleEndianInt (header + 4) + binaryXmlHeaderBytes + 1
+                  > ClapStateStreams::maximumStateBytes;
+}
 } // namespace
 
 bool ClapStateStreams::writeAll (const clap_ostream& stream, const void* data, size_t size)
@@ -48,6 +65,7 @@ bool ClapStateStreams::readAll (const clap_istream& stream, juce::MemoryBlock& d
         return false;
 
     uint8_t buffer[chunkBytes];
+    size_t used = 0;
 
     for (;;)
     {
@@ -57,12 +75,23 @@ bool ClapStateStreams::readAll (const clap_istream& stream, juce::MemoryBlock& d
             return false;
 
         if (got == 0) // end of the stream
+        {
+            destination.setSize (used);
             return true;
+        }
 
-        if (destination.getSize() + (uint64_t) got > maximumStateBytes)
+        if (used + (uint64_t) got > maximumStateBytes)
             return false;
 
-        destination.append (buffer, (size_t) got);
+        // The block grows by doubling, so a state of many chunks is not copied once per chunk.
+        if (used + (size_t) got > destination.getSize())
+            destination.setSize (juce::jmax (used + (size_t) got, juce::jmin<size_t> (2 * destination.getSize(), maximumStateBytes)));
+
+        destination.copyFrom (buffer, (int) used, (size_t) got);
+        used += (size_t) got;
+
+        if (declaresTooLongAText (destination, used))
+            return false;
     }
 }
 } // namespace vek::clap

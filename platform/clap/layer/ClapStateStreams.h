@@ -11,8 +11,14 @@ namespace vek::clap
 {
 struct ClapStateStreams
 {
-    // Largest state we accept from a host: far above any real preset, it only bounds a broken stream.
-    static constexpr uint64_t maximumStateBytes = 64u * 1024u * 1024u;
+    // The largest preset document the plug-in reads (4 MB of text). A state is that document in
+    // JUCE's binary XML form: an 8-byte header (a magic number and the text's length), the text
+    // and its terminating zero.
+    static constexpr uint64_t largestPresetDocumentBytes = 4u * 1024u * 1024u;
+    // Largest state we accept from a host: the largest document with room to spare. A longer
+    // stream cannot be a state of ours and is refused as soon as that shows (its header names a
+    // longer text, or more bytes arrive), without reading the rest.
+    static constexpr uint64_t maximumStateBytes = largestPresetDocumentBytes + 64u * 1024u;
 
     static bool writeAll (const clap_ostream& stream, const void* data, size_t size);
     static bool readAll (const clap_istream& stream, juce::MemoryBlock& destination);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 struct RecordingVoice
@@ -185,6 +187,44 @@ TEST_F (VoiceManagerTest, MonoReleasingAnOlderKeyOnlyForgetsIt)
     EXPECT_EQ (manager->getVoice (0).starts, startsBefore);
     ASSERT_EQ (manager->getHeldNotes().size(), 1u);
     EXPECT_EQ (manager->getHeldNotes().front(), 64);
+}
+
+TEST_F (VoiceManagerTest, AKeyStruckTwiceIsReleasedByItsOneNoteOff)
+{
+    // Hosts and keyboards may send a second note-on of a held key without a note-off between;
+    // in every way of playing, the key's one note-off must release what it started.
+    struct Mode
+    {
+        const char* name;
+        int voiceCount;
+        std::vector<int> chord;
+        bool fixedVoices;
+    };
+    const Mode modes[] = {
+        { "polyphonic", 12, {}, false },
+        { "mono", 1, {}, false },
+        { "polyphonic chord", 12, { 60, 64 }, false },
+        { "fixed-voice chord", 12, { 60, 64 }, true },
+    };
+    for (const auto& mode : modes)
+    {
+        SCOPED_TRACE (mode.name);
+        manager = std::make_unique<Manager> (settings);
+        manager->setVoiceCount (mode.voiceCount);
+        for (auto& n : settings.chordNotes)
+            n = -1;
+        int slot = 0;
+        for (int n : mode.chord)
+            settings.chordNotes[slot++] = n;
+        settings.PortamentoChordOriginalMode = mode.fixedVoices;
+
+        manager->setNoteOn (1, 62, 1.0f);
+        manager->setNoteOn (1, 62, 0.9f);
+        manager->setNoteOff (62);
+        for (int i = 0; i < Manager::maxVoices; ++i)
+            EXPECT_FALSE (manager->getVoice (i).gate) << "voice " << i;
+        EXPECT_TRUE (manager->getHeldNotes().empty());
+    }
 }
 
 TEST_F (VoiceManagerTest, ArpeggiatorNotesTakeTheMonoPath)
