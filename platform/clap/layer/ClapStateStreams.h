@@ -4,6 +4,7 @@
 #pragma once
 
 #include "clap/ClapAbi.h"
+#include "core/VekConstants.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,10 +12,10 @@ namespace vek::clap
 {
 struct ClapStateStreams
 {
-    // The largest preset document the plug-in reads (4 MB of text). A state is that document in
-    // JUCE's binary XML form: an 8-byte header (a magic number and the text's length), the text
-    // and its terminating zero.
-    static constexpr uint64_t largestPresetDocumentBytes = 4u * 1024u * 1024u;
+    // The largest preset document the plug-in reads. A state is that document in JUCE's binary
+    // XML form: an 8-byte header (a magic number and the text's length), the text and its
+    // terminating zero.
+    static constexpr uint64_t largestPresetDocumentBytes = (uint64_t) vek::maxPresetDocumentBytes;
     // Largest state we accept from a host: the largest document with room to spare. A longer
     // stream cannot be a state of ours and is refused as soon as that shows (its header names a
     // longer text, or more bytes arrive), without reading the rest.
