@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -31,6 +32,9 @@ double toDb (double gain) { return 20.0 * std::log10 (std::max (gain, 1e-10)); }
 // A fresh processor with the preset document as its host state (on the message thread).
 std::unique_ptr<VekCore> loadAsHostState (const juce::XmlElement& preset)
 {
+    // The voices take their random start phases and noise seeds from rand() when they are built:
+    // the same for every run, whichever tests ran before.
+    std::srand (4711u);
     auto core = std::make_unique<VekCore>();
     core->setRateAndBufferSizeDetails (sampleRate, blockSize);
     core->prepareToPlay (sampleRate, blockSize);
