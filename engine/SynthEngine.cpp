@@ -415,8 +415,6 @@ void SynthEngine::setNoteOn (int channel, int note, float velocity)
         if (voiceManager)
             voiceManager->setNoteOn (channel, note, velocity);
     }
-    if (dcOffsetCalculator)
-        dcOffsetCalculator->samplesSinceNote = 0;
 }
 
 void SynthEngine::setNoteOff (int note)

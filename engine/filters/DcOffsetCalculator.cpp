@@ -1,7 +1,6 @@
 #include "engine/filters/DcOffsetCalculator.h"
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 void DcOffsetCalculator::OnePole::setSampleRate (float fs) noexcept
 {
@@ -14,9 +13,7 @@ void DcOffsetCalculator::OnePole::setSampleRate (float fs) noexcept
 
 DcOffsetCalculator::DcOffsetCalculator()
 {
-    lp28.cutoff = 28.0f;
     hp5.cutoff = 5.0f;
-    lp2k.cutoff = 2000.0f;
     hp8.cutoff = 8.0f;
     setSampleRate (44100.0f);
 }
@@ -24,41 +21,35 @@ DcOffsetCalculator::DcOffsetCalculator()
 void DcOffsetCalculator::setSampleRate (float fs) noexcept
 {
     sampleRate = fs;
-    levelSmoother.setSampleRate (fs);
-    lp28.setSampleRate (fs);
     hp5.setSampleRate (fs);
-    lp2k.setSampleRate (fs);
     hp8.setSampleRate (fs);
-    block = static_cast<int> (blockScale) * static_cast<int> (fs * 0.0016666667f);
 }
 
 void DcOffsetCalculator::process (float& left, float& right) noexcept
 {
-    // Level detector on the mid signal.
-    const float mid = (left + right) * 0.5f;
-    const float low = OnePole::lowPass (lp2k.stateLeft, lp2k.coefficient, mid);
-
-    const int n = samplesSinceNote;
-    if (samplesSinceNote < std::numeric_limits<int>::max())
-        ++samplesSinceNote; // saturates: a note held for days must not wrap back into the window
-
-    level *= (-2.3999999f / sampleRate + 1.0f);
-    if (n >= 2 * block)
-        levelSmoother.step (level);
-
-    if (n < 20 * block - 1)
-    {
-        level = std::max (level, std::abs (low));
-        if (armed < 1.0f)
-            armed = 1.0f;
-    }
-
-    const float d = armed * levelSmoother.output;
-    const float low28 = OnePole::lowPass (lp28.stateLeft, lp28.coefficient, 0.6f * d);
-    const float offset = -low28;
-    left += offset;
-    right += offset;
-
+    // Only the high-pass: an offset added here at note-on, however it is derived, reaches the
+    // output as a low thump under every chord.
     left -= OnePole::lowPass (hp5.stateLeft, hp5.coefficient, left);
     right -= OnePole::lowPass (hp5.stateRight, hp5.coefficient, right);
+}
+
+float DcOffsetCalculator::settlingLowPass8 (float& state, float& share, float x) noexcept
+{
+    // A voice's first note: its low-pass starts at 0 while the oscillator's offset is there from
+    // the first sample, and the high-pass would hand the difference on as a decaying offset, a
+    // thump. Divided by the share of the state that is input, the low-pass is the weighted mean
+    // of the input so far, which is where it would stand had it been running all along.
+    // The very first sample goes through as the plain low-pass has it: a mean of that sample
+    // alone would take all of it and silence it, so a note would start a sample late.
+    const bool first = share == 0.0f;
+    const float low = OnePole::lowPass (state, hp8.coefficient, x);
+    const float weight = OnePole::lowPass (share, hp8.coefficient, 1.0f);
+    if (share >= 0.999f)
+    {
+        // Settled (after about 140 ms): the state takes the mean it stands for and the plain
+        // low-pass goes on from there without a step.
+        state /= share;
+        share = 1.0f;
+    }
+    return first ? low : low / weight;
 }

@@ -1,9 +1,8 @@
 #pragma once
-#include "engine/common/ParamChangeUtil.h"
 
-// Adaptive DC offset remover. The engine runs the whole stage on its summed output: it follows
-// the level of the first 33 ms after each note-on, adds a matching negative offset and removes
-// slow drift. Every voice embeds one too and uses only its 8 Hz high-pass.
+// DC removal. The engine's DC stage runs on its summed output: a 5 Hz high-pass on each channel,
+// so that no offset reaches the effects and the output. Every voice embeds one too and uses only
+// its 8 Hz high-pass, which removes the oscillator's offset before the amplifier.
 class DcOffsetCalculator
 {
 public:
@@ -36,18 +35,25 @@ public:
     void process (float& left, float& right) noexcept;
 
     // The voice's DC removal: each channel minus its 8 Hz low-pass.
-    inline float highPass8Left (float x) noexcept { return x - OnePole::lowPass (hp8.stateLeft, hp8.coefficient, x); }
-    inline float highPass8Right (float x) noexcept { return x - OnePole::lowPass (hp8.stateRight, hp8.coefficient, x); }
+    inline float highPass8Left (float x) noexcept { return x - lowPass8 (hp8.stateLeft, hp8ShareLeft, x); }
+    inline float highPass8Right (float x) noexcept { return x - lowPass8 (hp8.stateRight, hp8ShareRight, x); }
 
-    float blockScale = 1.0f;
-    int samplesSinceNote = 0;
-    int block = 73;
-    OnePole lp28;
     OnePole hp5;
-    OnePole lp2k;
     OnePole hp8;
-    ParamChangeUtil levelSmoother { 10.0f, 44100.0f };
-    float level = 0.0f;
-    float armed = 0.0f;
+    // How much of each 8 Hz low-pass state is made of input rather than of its start at 0: the
+    // state of the same low-pass fed a constant 1 from the same start. 0 before a channel's first
+    // sample, exactly 1 once it has settled.
+    float hp8ShareLeft = 0.0f;
+    float hp8ShareRight = 0.0f;
     float sampleRate = 44100.0f;
+
+private:
+    inline float lowPass8 (float& state, float& share, float x) noexcept
+    {
+        if (share < 1.0f)
+            return settlingLowPass8 (state, share, x);
+        return OnePole::lowPass (state, hp8.coefficient, x);
+    }
+
+    float settlingLowPass8 (float& state, float& share, float x) noexcept;
 };
