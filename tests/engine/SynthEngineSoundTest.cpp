@@ -42,7 +42,7 @@ constexpr int frames = 4096;
 
 struct NoPresets : IVekProcessorInterface
 {
-    void loadPreset (juce::String) override {}
+    juce::Result loadPreset (juce::String) override { return juce::Result::ok(); }
     bool savePreset (juce::String) override { return true; }
     juce::String getProgramFullPath() override { return {}; }
     juce::String getProgramNameInternal() override { return {}; }
