@@ -29,9 +29,7 @@ struct Group
     SvfLanes::Lanes first, second;
     SvfLanes::Constants c;
     __m128 firstGain, secondGain;
-    __m128 firstOut;           // the first stages' outputs of the previous wave
-    __m128 s1BeforeLastFirst;  // before wave 3, the first stages' last step
-    __m128 s1BeforeLastSecond; // before wave 4, the second stages' last step
+    __m128 firstOut; // the first stages' outputs of the previous wave
 
     void load (const Stream* s) noexcept
     {
@@ -42,17 +40,32 @@ struct Group
         first.s2 = lanes ([] (const Stream& x) { return stateTwo (x.handler->filter1, x.channel); });
         second.s1 = lanes ([] (const Stream& x) { return stateOne (x.handler->filter2, x.channel); });
         second.s2 = lanes ([] (const Stream& x) { return stateTwo (x.handler->filter2, x.channel); });
-        // The second stage runs with the first stage's copied coefficient, damping and variant.
-        c.g = lanes ([] (const Stream& x) { return x.handler->filter1.g; });
-        c.twoG = lanes ([] (const Stream& x) { return 2.0f * x.handler->filter1.g; });
-        c.loopGain = lanes ([] (const Stream& x) { return x.handler->filter1.loopGain; });
-        c.clipScale = lanes ([] (const Stream& x) { return x.handler->filter1.hardClip ? 8.0f : 3.0f; });
-        c.clipFactor = lanes ([] (const Stream& x) { return x.handler->filter1.hardClip ? 0.8f : 0.75f; });
-        c.peakState = lanes ([] (const Stream& x) { return VekSvfDiodeClipper::clipPeakState (x.handler->filter1.hardClip); });
-        c.peakValue = lanes ([] (const Stream& x) { return VekSvfDiodeClipper::clipPeakValue (x.handler->filter1.hardClip); });
+
+        // The second stage runs with the first stage's copied coefficient, damping and variant:
+        // each handler's lane record (kept by setParams) holds them side by side, and two 4x4
+        // transposes turn four records into lanes.
+        const FilterHandler::LaneValues* r[4] = { &s[0].handler->lane, &s[1].handler->lane, &s[2].handler->lane,
+                                                  &s[3].handler->lane };
+        __m128 a0 = _mm_load_ps (&r[0]->g), a1 = _mm_load_ps (&r[1]->g), a2 = _mm_load_ps (&r[2]->g),
+               a3 = _mm_load_ps (&r[3]->g);
+        _MM_TRANSPOSE4_PS (a0, a1, a2, a3);
+        c.g = a0;
+        c.twoG = a1;
+        c.loopGain = a2;
+        c.clipScale = a3;
+        __m128 b0 = _mm_load_ps (&r[0]->clipFactor), b1 = _mm_load_ps (&r[1]->clipFactor),
+               b2 = _mm_load_ps (&r[2]->clipFactor), b3 = _mm_load_ps (&r[3]->clipFactor);
+        _MM_TRANSPOSE4_PS (b0, b1, b2, b3);
+        c.clipFactor = b0;
+        c.peakState = b1;
+        c.peakValue = b2;
         // The two-channel step scales its input by inputGain; the one-channel step does not.
-        firstGain = lanes ([] (const Stream& x) { return x.channel == 0 ? 1.0f : x.handler->filter1.inputGain; });
-        secondGain = lanes ([] (const Stream& x) { return x.channel == 0 ? 1.0f : x.handler->filter2.inputGain; });
+        const __m128 mono = _mm_castsi128_ps (_mm_setr_epi32 (s[0].channel == 0 ? -1 : 0, s[1].channel == 0 ? -1 : 0,
+                                                              s[2].channel == 0 ? -1 : 0, s[3].channel == 0 ? -1 : 0));
+        const __m128 one = _mm_set1_ps (1.0f);
+        firstGain = SvfLanes::select (mono, one, b3);
+        secondGain = SvfLanes::select (mono, one, _mm_setr_ps (r[0]->secondGain, r[1]->secondGain, r[2]->secondGain,
+                                                               r[3]->secondGain));
     }
 
     // x: the four streams' inputs of instant w (w < 4); y: where their outputs of instant
@@ -62,14 +75,10 @@ struct Group
         using namespace SvfLanes;
         if (w > 0)
         {
-            if (w == 4)
-                s1BeforeLastSecond = second.s1;
             _mm_storeu_ps (y, step (second, _mm_mul_ps (firstOut, secondGain), c));
         }
         if (w < 4)
         {
-            if (w == 3)
-                s1BeforeLastFirst = first.s1;
             const __m128 input = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (x), _mm_set1_ps (0.1f)), firstGain);
             firstOut = step (first, input, c);
         }
@@ -78,13 +87,11 @@ struct Group
     void store (const Stream* s) noexcept
     {
         using namespace SvfLanes;
-        alignas (16) float v[8][4];
+        alignas (16) float v[4][4];
         _mm_store_ps (v[0], first.s1);
         _mm_store_ps (v[1], first.s2);
         _mm_store_ps (v[2], second.s1);
         _mm_store_ps (v[3], second.s2);
-        _mm_store_ps (v[4], s1BeforeLastFirst);
-        _mm_store_ps (v[5], s1BeforeLastSecond);
         for (int i = 0; i < 4; ++i)
         {
             if (s[i].spare)
@@ -95,12 +102,6 @@ struct Group
             stateTwo (f1, s[i].channel) = v[1][i];
             stateOne (f2, s[i].channel) = v[2][i];
             stateTwo (f2, s[i].channel) = v[3][i];
-            if (s[i].channel == 0)
-            {
-                // Band-pass value of each stage's last one-channel step.
-                f1.bandOut = f1.bandOutAfter (v[4][i]);
-                f2.bandOut = f2.bandOutAfter (v[5][i]);
-            }
         }
     }
 };
@@ -121,6 +122,7 @@ FilterHandler::FilterHandler()
         oversampler.twoToOne[c].set_coefs (twoToOneCoefs);
     }
     setSampleRate (44100.0f);
+    updateLane();
 }
 
 void FilterHandler::setSampleRate (float fs) noexcept
