@@ -3,6 +3,7 @@
 #include "hiir/PolyphaseIir2Designer.h"
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -105,6 +106,167 @@ struct Group
         }
     }
 };
+// The half-band stages of four streams side by side: the all-pass chains' states are loaded
+// into lanes (one transpose per four values), stepped with the scalar chain's operations in the
+// same order, so each lane's results are the scalar ones bit for bit, and stored back.
+template <int N>
+struct ChainLanes
+{
+    static_assert (N == 2 || N == 4, "chains of two or four cells");
+    __m128 coef[N];
+    __m128 x[N];
+    __m128 y[N];
+    hiir::AllPassChain<N>* chain[4];
+
+    void load (hiir::AllPassChain<N>* const c[4]) noexcept
+    {
+        for (int j = 0; j < 4; ++j)
+            chain[j] = c[j];
+        for (int i = 0; i < N; ++i)
+            coef[i] = _mm_set1_ps (c[0]->coef[i]); // the same design in every voice; lane 0 is never padding
+        if constexpr (N == 2)
+        {
+            // xPrev and yPrev follow each other: x0 x1 y0 y1.
+            static_assert (offsetof (hiir::AllPassChain<2>, yPrev) == offsetof (hiir::AllPassChain<2>, xPrev) + 2 * sizeof (float));
+            __m128 r0 = _mm_loadu_ps (c[0]->xPrev), r1 = _mm_loadu_ps (c[1]->xPrev), r2 = _mm_loadu_ps (c[2]->xPrev),
+                   r3 = _mm_loadu_ps (c[3]->xPrev);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            x[0] = r0;
+            x[1] = r1;
+            y[0] = r2;
+            y[1] = r3;
+        }
+        else
+        {
+            __m128 r0 = _mm_loadu_ps (c[0]->xPrev), r1 = _mm_loadu_ps (c[1]->xPrev), r2 = _mm_loadu_ps (c[2]->xPrev),
+                   r3 = _mm_loadu_ps (c[3]->xPrev);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            x[0] = r0;
+            x[1] = r1;
+            x[2] = r2;
+            x[3] = r3;
+            r0 = _mm_loadu_ps (c[0]->yPrev), r1 = _mm_loadu_ps (c[1]->yPrev), r2 = _mm_loadu_ps (c[2]->yPrev),
+            r3 = _mm_loadu_ps (c[3]->yPrev);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            y[0] = r0;
+            y[1] = r1;
+            y[2] = r2;
+            y[3] = r3;
+        }
+    }
+
+    // AllPassChain::process for four lanes.
+    inline __m128 process (__m128 in) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (in, y[i]), coef[i]), x[i]);
+            x[i] = in;
+            y[i] = out;
+            in = out;
+        }
+        return in;
+    }
+
+    // Writes the lanes back (transposed again); lanes whose `keep` flag is clear (padding) are
+    // dropped.
+    void store (const bool keep[4]) noexcept
+    {
+        if constexpr (N == 2)
+        {
+            __m128 r0 = x[0], r1 = x[1], r2 = y[0], r3 = y[1];
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const __m128 rows[4] = { r0, r1, r2, r3 };
+            for (int j = 0; j < 4; ++j)
+                if (keep[j])
+                    _mm_storeu_ps (chain[j]->xPrev, rows[j]); // x0 x1 y0 y1
+        }
+        else
+        {
+            __m128 r0 = x[0], r1 = x[1], r2 = x[2], r3 = x[3];
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            __m128 q0 = y[0], q1 = y[1], q2 = y[2], q3 = y[3];
+            _MM_TRANSPOSE4_PS (q0, q1, q2, q3);
+            const __m128 xs[4] = { r0, r1, r2, r3 };
+            const __m128 ys[4] = { q0, q1, q2, q3 };
+            for (int j = 0; j < 4; ++j)
+            {
+                if (keep[j])
+                {
+                    _mm_storeu_ps (chain[j]->xPrev, xs[j]);
+                    _mm_storeu_ps (chain[j]->yPrev, ys[j]);
+                }
+            }
+        }
+    }
+};
+
+// A stream's channel index into its handler's per-channel stages.
+inline int stageIndex (const Stream& s) noexcept { return s.channel == 2 ? 1 : 0; }
+
+// What the padding lanes of a group run on: zero states, read and never written.
+struct SpareChains
+{
+    hiir::AllPassChain<2> two;
+    hiir::AllPassChain<4> four;
+};
+
+// Four streams' upsampler, fourToTwo and twoToOne stages, for a group.
+struct HalfBandGroup
+{
+    bool keep[4];
+    ChainLanes<2> up0, up1;     // Upsampler2xFpu<4>: two cells per path
+    ChainLanes<4> down0, down1; // Downsampler2xFpu<8>: four cells per path
+    ChainLanes<2> last0, last1; // Downsampler2xFpu<4>: two cells per path
+
+    // Streams beyond the real ones (padding) run on spare stages and are never stored.
+    void load (const Stream* s, SpareChains& spare) noexcept
+    {
+        hiir::AllPassChain<2>* u0[4];
+        hiir::AllPassChain<2>* u1[4];
+        hiir::AllPassChain<4>* d0[4];
+        hiir::AllPassChain<4>* d1[4];
+        hiir::AllPassChain<2>* l0[4];
+        hiir::AllPassChain<2>* l1[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            keep[j] = ! s[j].spare;
+            if (! keep[j])
+            {
+                u0[j] = u1[j] = l0[j] = l1[j] = &spare.two;
+                d0[j] = d1[j] = &spare.four;
+                continue;
+            }
+            FilterHandler& f = *s[j].handler;
+            const int c = stageIndex (s[j]);
+            auto& up = f.upsampler[c].get_paths();
+            auto& down = f.oversampler.fourToTwo[c].get_paths();
+            auto& last = f.oversampler.twoToOne[c].get_paths();
+            u0[j] = &up.path0;
+            u1[j] = &up.path1;
+            d0[j] = &down.path0;
+            d1[j] = &down.path1;
+            l0[j] = &last.path0;
+            l1[j] = &last.path1;
+        }
+        up0.load (u0);
+        up1.load (u1);
+        down0.load (d0);
+        down1.load (d1);
+        last0.load (l0);
+        last1.load (l1);
+    }
+
+    void store() noexcept
+    {
+        up0.store (keep);
+        up1.store (keep);
+        down0.store (keep);
+        down1.store (keep);
+        last0.store (keep);
+        last1.store (keep);
+    }
+};
 } // namespace
 
 FilterHandler::FilterHandler()
@@ -182,28 +344,18 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
                 streams[streamCount++] = { &f, 2, false };
         }
 
-        // Upsampling: per channel, the two sub-samples become four instants (first every
-        // voice's earlier sub-sample, then every later one, so independent chains sit together).
+        // Each stream's two sub-samples, side by side.
+        alignas (16) float inA[maxStreams];
+        alignas (16) float inB[maxStreams];
         for (int i = 0, k = 0; i < n; ++i)
         {
-            FilterHandler& f = *h[i];
-            f.upsampler[0].process_sample (x[0][k], x[1][k], f.job.aLeft);
-            ++k;
+            const FilterHandler& f = *h[i];
+            inA[k] = f.job.aLeft;
+            inB[k++] = f.job.bLeft;
             if (f.job.stereo)
             {
-                f.upsampler[1].process_sample (x[0][k], x[1][k], f.job.aRight);
-                ++k;
-            }
-        }
-        for (int i = 0, k = 0; i < n; ++i)
-        {
-            FilterHandler& f = *h[i];
-            f.upsampler[0].process_sample (x[2][k], x[3][k], f.job.bLeft);
-            ++k;
-            if (f.job.stereo)
-            {
-                f.upsampler[1].process_sample (x[2][k], x[3][k], f.job.bRight);
-                ++k;
+                inA[k] = f.job.aRight;
+                inB[k++] = f.job.bRight;
             }
         }
 
@@ -213,13 +365,32 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
         {
             streams[k] = streams[streamCount - 1];
             streams[k].spare = true;
-            for (auto& instant : x)
-                instant[k] = 0.0f;
+            inA[k] = 0.0f;
+            inB[k] = 0.0f;
+        }
+
+        // The half-band stages of every group in lanes, loaded once for the sample.
+        SpareChains spare; // padding lanes run on these and are dropped
+        HalfBandGroup halfBand[maxStreams / 4];
+        const int groupCount = padded / 4;
+        for (int g = 0; g < groupCount; ++g)
+            halfBand[g].load (streams + 4 * g, spare);
+
+        // Upsampling: per channel, the two sub-samples become four instants (the earlier
+        // sub-sample's two, then the later one's).
+        for (int g = 0; g < groupCount; ++g)
+        {
+            auto& u = halfBand[g];
+            const __m128 a = _mm_load_ps (inA + 4 * g);
+            _mm_store_ps (x[0] + 4 * g, u.up0.process (a));
+            _mm_store_ps (x[1] + 4 * g, u.up1.process (a));
+            const __m128 b = _mm_load_ps (inB + 4 * g);
+            _mm_store_ps (x[2] + 4 * g, u.up0.process (b));
+            _mm_store_ps (x[3] + 4 * g, u.up1.process (b));
         }
 
         // Filtering: the waves of all groups interleaved, so their chains overlap.
         Group groups[maxStreams / 4];
-        const int groupCount = padded / 4;
         for (int g = 0; g < groupCount; ++g)
             groups[g].load (streams + 4 * g);
         for (int w = 0; w < 5; ++w)
@@ -231,42 +402,33 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
         // Downsampling to the sample rate, and the pre-gain taken out again. Each half-band
         // stage is a chain of dependent all-pass cells; going stage by stage across the voices
         // (rather than voice by voice) puts independent chains next to each other.
-        float twoTimes[maxStreams][2];
+        // (Downsampler2xFpu::process_sample of a pair: 0.5 * (path0 (second) + path1 (first)).)
+        alignas (16) float once[maxStreams];
+        const __m128 half = _mm_set1_ps (0.5f);
+        for (int g = 0; g < groupCount; ++g)
+        {
+            auto& d = halfBand[g];
+            const __m128 t0 = _mm_mul_ps (half, _mm_add_ps (d.down0.process (_mm_load_ps (y[1] + 4 * g)),
+                                                            d.down1.process (_mm_load_ps (y[0] + 4 * g))));
+            const __m128 t1 = _mm_mul_ps (half, _mm_add_ps (d.down0.process (_mm_load_ps (y[3] + 4 * g)),
+                                                            d.down1.process (_mm_load_ps (y[2] + 4 * g))));
+            _mm_store_ps (once + 4 * g, _mm_mul_ps (half, _mm_add_ps (d.last0.process (t1), d.last1.process (t0))));
+            d.store();
+        }
         int k = 0;
         for (int i = 0; i < n; ++i)
         {
-            auto& down = h[i]->oversampler;
-            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++k)
-            {
-                const float pair[2] = { y[0][k], y[1][k] };
-                twoTimes[k][0] = down.fourToTwo[c].process_sample (pair);
-            }
-        }
-        k = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            auto& down = h[i]->oversampler;
-            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++k)
-            {
-                const float pair[2] = { y[2][k], y[3][k] };
-                twoTimes[k][1] = down.fourToTwo[c].process_sample (pair);
-            }
-        }
-        k = 0;
-        for (int i = 0; i < n; ++i)
-        {
             FilterHandler& f = *h[i];
-            auto& down = f.oversampler;
             if (! f.job.stereo)
             {
-                float z = down.twoToOne[0].process_sample (twoTimes[k++]) / (f.job.preGain * 0.1f);
+                float z = once[k++] / (f.job.preGain * 0.1f);
                 f.recoverIfNotFinite (z);
                 f.job.outLeft = z;
                 continue;
             }
             const float scale = 1.0f / (f.job.preGain * 0.1f);
-            float outLeft = down.twoToOne[0].process_sample (twoTimes[k++]) * scale;
-            float outRight = down.twoToOne[1].process_sample (twoTimes[k++]) * scale;
+            float outLeft = once[k++] * scale;
+            float outRight = once[k++] * scale;
             f.recoverIfNotFinite (outLeft);
             f.recoverIfNotFinite (outRight);
             f.job.outLeft = outLeft;
