@@ -51,7 +51,7 @@ void Envelope::trigger() noexcept
     smoother.output = 0.0f;
 }
 
-Envelope::Output Envelope::tick (double attackRate, double attackLevel, double breakRate, double breakLevel,
+Envelope::Output Envelope::step (double attackRate, double attackLevel, double breakRate, double breakLevel,
                                  double decayRate, double sustainLevel, double releaseRate, bool gate,
                                  double timeFactor) noexcept
 {
