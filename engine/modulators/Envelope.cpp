@@ -40,6 +40,8 @@ void Envelope::setSampleRate (double fs)
 {
     sampleRate = fs;
     samplesPerStep = fs / controlRate;
+    const double twoSteps = std::floor (2.0 * samplesPerStep);
+    silentAfter = twoSteps >= 0.0 && twoSteps < 1.0e9 ? static_cast<int> (twoSteps) : 1000000000;
     rateScale = static_cast<double> (44100.0f / static_cast<float> (fs));
     smoother.setSampleRate (static_cast<float> (fs));
 }

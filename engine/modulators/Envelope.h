@@ -58,7 +58,7 @@ public:
     }
 
     // True once the contour has been idle for more than two control steps.
-    bool isSilent() const noexcept { return state == idle && static_cast<double> (idleSamples) > 2.0 * samplesPerStep; }
+    bool isSilent() const noexcept { return state == idle && idleSamples > silentAfter; }
 
     double controlRate = 243.0;
     double attackMaxTime = 33.3;
@@ -73,6 +73,9 @@ public:
     double stepCountdown = 0.0;
     ParamChangeUtil smoother { 22.0f, 44100.0f };
     int idleSamples = 10000000; // saturates instead of wrapping after hours of idling
+    // The whole idle samples that still count as sounding: for a whole count n, n > 2 steps
+    // exactly when n > floor (2 steps). Kept by setSampleRate.
+    int silentAfter = 2; // samplesPerStep 1
 
 private:
     Output step (double attackRate, double attackLevel, double breakRate, double breakLevel, double decayRate,
