@@ -2,7 +2,14 @@
 // and prints the real-time factor (seconds of audio per second of thread CPU time) of four
 // scenarios, the worst 128-sample block's CPU time as a share of the block's duration, the
 // output peak and the number of voices still sounding at the end (so a scenario whose notes
-// were cut off or have died away shows up at once).
+// were cut off or have died away shows up at once), and the voice-samples of the measured run
+// (voices sounding x samples), the divisor for callgrind's count of that run:
+//
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*measuredRun*' \
+//       build-release/bench/vek_bench 1 a
+//
+// gives the instructions of the measured run alone; divided by the printed voice-samples, the
+// instructions per voice-sample.
 //
 //   cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   ninja -C build-release vek_bench && build-release/bench/vek_bench [seconds] [a|b|c|d]
@@ -65,7 +72,17 @@ struct Result
     double worstBlockShare;
     double peak;
     int soundingVoices;
+    double voiceSamples; // voices sounding x samples in the measured run
 };
+
+// The measured run: a function of its own, so that callgrind can count only it
+// (--collect-atstart=no --toggle-collect='*measuredRun*').
+template <typename RenderBlock>
+__attribute__ ((noinline)) void measuredRun (int blocks, RenderBlock& renderBlock)
+{
+    for (int b = 0; b < blocks; ++b)
+        renderBlock();
+}
 
 Result run (const Scenario& scenario, double seconds)
 {
@@ -112,9 +129,11 @@ Result run (const Scenario& scenario, double seconds)
     };
 
     // Real-time factor: one clock reading around the whole run.
+    int soundingBefore = 0;
+    for (const auto& voice : engine.getVoiceManager()->voices)
+        soundingBefore += isVoiceSilent (*voice) ? 0 : 1;
     const double start = threadSeconds();
-    for (int b = 0; b < blocks; ++b)
-        renderBlock();
+    measuredRun (blocks, renderBlock);
     const double used = threadSeconds() - start;
 
     // Worst block: a second run timed block by block (the clock reads are kept out of the
@@ -129,7 +148,8 @@ Result run (const Scenario& scenario, double seconds)
     int sounding = 0;
     for (const auto& voice : engine.getVoiceManager()->voices)
         sounding += isVoiceSilent (*voice) ? 0 : 1;
-    return { (blocks * blockDuration) / std::max (used, 1e-9), worst / blockDuration, peak, sounding };
+    return { (blocks * blockDuration) / std::max (used, 1e-9), worst / blockDuration, peak, sounding,
+             (double) soundingBefore * blocks * blockSize };
 }
 } // namespace
 
@@ -182,10 +202,10 @@ int main (int argc, char** argv)
     const Scenario scenarios[] = {
         { "(a) 12 voices, spread chord, unison off, effects off",
           { { vek::paramDcoWaveSaw, 1.0f }, { vek::paramUnisonoVoices, 0.0f }, { vek::paramVcfResonance, 0.3f } },
-          spreadChord, 15.0 },
-        { "(b) heavy patch, 12 voices", heavyPatch, spreadChord, 4.0 },
-        { "(c) all voices idle", {}, {}, 200.0 },
-        { "(d) heavy patch, every global stage on", withGlobalStages, spreadChord, 0.0 },
+          spreadChord, 25.0 },
+        { "(b) heavy patch, 12 voices", heavyPatch, spreadChord, 9.0 },
+        { "(c) all voices idle", {}, {}, 400.0 },
+        { "(d) heavy patch, every global stage on", withGlobalStages, spreadChord, 8.0 },
     };
 
     std::printf ("VEK-Vorn engine benchmark: %.0f Hz, %d-sample blocks, %.0f s per scenario, one thread\n",
@@ -201,8 +221,9 @@ int main (int argc, char** argv)
         char target[32] = "no target";
         if (s.target > 0.0)
             std::snprintf (target, sizeof (target), "target %4.0fx %s", s.target, met ? "met" : "MISSED");
-        std::printf ("%-45s %7.1fx real time (%s)  worst block %5.1f%% of its duration  peak %.3f  sounding %d\n",
-                     s.name, r.realTimeFactor, target, 100.0 * r.worstBlockShare, r.peak, r.soundingVoices);
+        std::printf ("%-45s %7.1fx real time (%s)  worst block %5.1f%% of its duration  peak %.3f  sounding %d"
+                     "  voice-samples measured %.0f\n",
+                     s.name, r.realTimeFactor, target, 100.0 * r.worstBlockShare, r.peak, r.soundingVoices, r.voiceSamples);
     }
     return allMet ? 0 : 1;
 }

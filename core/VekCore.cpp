@@ -336,8 +336,9 @@ float VekCore::controllerToParameterValue (const juce::String& parameterId, int 
 
 void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // Flush and read denormals as zero; the audio thread stays in this mode.
-    juce::FloatVectorOperations::disableDenormalisedNumberSupport (true);
+    // Flush and read denormals as zero while the block is processed; the host's floating-point
+    // control state is restored on every way out, so its own code runs as it expects.
+    const juce::ScopedNoDenormals noDenormals;
     const VekMidiProcessorBase::RenderScope rendering;
 
     const int numSamples = buffer.getNumSamples();

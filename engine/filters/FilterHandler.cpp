@@ -3,6 +3,7 @@
 #include "hiir/PolyphaseIir2Designer.h"
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -29,9 +30,7 @@ struct Group
     SvfLanes::Lanes first, second;
     SvfLanes::Constants c;
     __m128 firstGain, secondGain;
-    __m128 firstOut;           // the first stages' outputs of the previous wave
-    __m128 s1BeforeLastFirst;  // before wave 3, the first stages' last step
-    __m128 s1BeforeLastSecond; // before wave 4, the second stages' last step
+    __m128 firstOut; // the first stages' outputs of the previous wave
 
     void load (const Stream* s) noexcept
     {
@@ -42,17 +41,32 @@ struct Group
         first.s2 = lanes ([] (const Stream& x) { return stateTwo (x.handler->filter1, x.channel); });
         second.s1 = lanes ([] (const Stream& x) { return stateOne (x.handler->filter2, x.channel); });
         second.s2 = lanes ([] (const Stream& x) { return stateTwo (x.handler->filter2, x.channel); });
-        // The second stage runs with the first stage's copied coefficient, damping and variant.
-        c.g = lanes ([] (const Stream& x) { return x.handler->filter1.g; });
-        c.twoG = lanes ([] (const Stream& x) { return 2.0f * x.handler->filter1.g; });
-        c.loopGain = lanes ([] (const Stream& x) { return x.handler->filter1.loopGain; });
-        c.clipScale = lanes ([] (const Stream& x) { return x.handler->filter1.hardClip ? 8.0f : 3.0f; });
-        c.clipFactor = lanes ([] (const Stream& x) { return x.handler->filter1.hardClip ? 0.8f : 0.75f; });
-        c.peakState = lanes ([] (const Stream& x) { return VekSvfDiodeClipper::clipPeakState (x.handler->filter1.hardClip); });
-        c.peakValue = lanes ([] (const Stream& x) { return VekSvfDiodeClipper::clipPeakValue (x.handler->filter1.hardClip); });
+
+        // The second stage runs with the first stage's copied coefficient, damping and variant:
+        // each handler's lane record (kept by setParams) holds them side by side, and two 4x4
+        // transposes turn four records into lanes.
+        const FilterHandler::LaneValues* r[4] = { &s[0].handler->lane, &s[1].handler->lane, &s[2].handler->lane,
+                                                  &s[3].handler->lane };
+        __m128 a0 = _mm_load_ps (&r[0]->g), a1 = _mm_load_ps (&r[1]->g), a2 = _mm_load_ps (&r[2]->g),
+               a3 = _mm_load_ps (&r[3]->g);
+        _MM_TRANSPOSE4_PS (a0, a1, a2, a3);
+        c.g = a0;
+        c.twoG = a1;
+        c.loopGain = a2;
+        c.clipScale = a3;
+        __m128 b0 = _mm_load_ps (&r[0]->clipFactor), b1 = _mm_load_ps (&r[1]->clipFactor),
+               b2 = _mm_load_ps (&r[2]->clipFactor), b3 = _mm_load_ps (&r[3]->clipFactor);
+        _MM_TRANSPOSE4_PS (b0, b1, b2, b3);
+        c.clipFactor = b0;
+        c.peakState = b1;
+        c.peakValue = b2;
         // The two-channel step scales its input by inputGain; the one-channel step does not.
-        firstGain = lanes ([] (const Stream& x) { return x.channel == 0 ? 1.0f : x.handler->filter1.inputGain; });
-        secondGain = lanes ([] (const Stream& x) { return x.channel == 0 ? 1.0f : x.handler->filter2.inputGain; });
+        const __m128 mono = _mm_castsi128_ps (_mm_setr_epi32 (s[0].channel == 0 ? -1 : 0, s[1].channel == 0 ? -1 : 0,
+                                                              s[2].channel == 0 ? -1 : 0, s[3].channel == 0 ? -1 : 0));
+        const __m128 one = _mm_set1_ps (1.0f);
+        firstGain = SvfLanes::select (mono, one, b3);
+        secondGain = SvfLanes::select (mono, one, _mm_setr_ps (r[0]->secondGain, r[1]->secondGain, r[2]->secondGain,
+                                                               r[3]->secondGain));
     }
 
     // x: the four streams' inputs of instant w (w < 4); y: where their outputs of instant
@@ -62,14 +76,10 @@ struct Group
         using namespace SvfLanes;
         if (w > 0)
         {
-            if (w == 4)
-                s1BeforeLastSecond = second.s1;
             _mm_storeu_ps (y, step (second, _mm_mul_ps (firstOut, secondGain), c));
         }
         if (w < 4)
         {
-            if (w == 3)
-                s1BeforeLastFirst = first.s1;
             const __m128 input = _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (x), _mm_set1_ps (0.1f)), firstGain);
             firstOut = step (first, input, c);
         }
@@ -78,13 +88,11 @@ struct Group
     void store (const Stream* s) noexcept
     {
         using namespace SvfLanes;
-        alignas (16) float v[8][4];
+        alignas (16) float v[4][4];
         _mm_store_ps (v[0], first.s1);
         _mm_store_ps (v[1], first.s2);
         _mm_store_ps (v[2], second.s1);
         _mm_store_ps (v[3], second.s2);
-        _mm_store_ps (v[4], s1BeforeLastFirst);
-        _mm_store_ps (v[5], s1BeforeLastSecond);
         for (int i = 0; i < 4; ++i)
         {
             if (s[i].spare)
@@ -95,13 +103,168 @@ struct Group
             stateTwo (f1, s[i].channel) = v[1][i];
             stateOne (f2, s[i].channel) = v[2][i];
             stateTwo (f2, s[i].channel) = v[3][i];
-            if (s[i].channel == 0)
+        }
+    }
+};
+// The half-band stages of four streams side by side: the all-pass chains' states are loaded
+// into lanes (one transpose per four values), stepped with the scalar chain's operations in the
+// same order, so each lane's results are the scalar ones bit for bit, and stored back.
+template <int N>
+struct ChainLanes
+{
+    static_assert (N == 2 || N == 4, "chains of two or four cells");
+    __m128 coef[N];
+    __m128 x[N];
+    __m128 y[N];
+    hiir::AllPassChain<N>* chain[4];
+
+    void load (hiir::AllPassChain<N>* const c[4]) noexcept
+    {
+        for (int j = 0; j < 4; ++j)
+            chain[j] = c[j];
+        for (int i = 0; i < N; ++i)
+            coef[i] = _mm_set1_ps (c[0]->coef[i]); // the same design in every voice; lane 0 is never padding
+        if constexpr (N == 2)
+        {
+            // xPrev and yPrev follow each other: x0 x1 y0 y1.
+            static_assert (offsetof (hiir::AllPassChain<2>, yPrev) == offsetof (hiir::AllPassChain<2>, xPrev) + 2 * sizeof (float));
+            __m128 r0 = _mm_loadu_ps (c[0]->xPrev), r1 = _mm_loadu_ps (c[1]->xPrev), r2 = _mm_loadu_ps (c[2]->xPrev),
+                   r3 = _mm_loadu_ps (c[3]->xPrev);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            x[0] = r0;
+            x[1] = r1;
+            y[0] = r2;
+            y[1] = r3;
+        }
+        else
+        {
+            __m128 r0 = _mm_loadu_ps (c[0]->xPrev), r1 = _mm_loadu_ps (c[1]->xPrev), r2 = _mm_loadu_ps (c[2]->xPrev),
+                   r3 = _mm_loadu_ps (c[3]->xPrev);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            x[0] = r0;
+            x[1] = r1;
+            x[2] = r2;
+            x[3] = r3;
+            r0 = _mm_loadu_ps (c[0]->yPrev), r1 = _mm_loadu_ps (c[1]->yPrev), r2 = _mm_loadu_ps (c[2]->yPrev),
+            r3 = _mm_loadu_ps (c[3]->yPrev);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            y[0] = r0;
+            y[1] = r1;
+            y[2] = r2;
+            y[3] = r3;
+        }
+    }
+
+    // AllPassChain::process for four lanes.
+    inline __m128 process (__m128 in) noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (in, y[i]), coef[i]), x[i]);
+            x[i] = in;
+            y[i] = out;
+            in = out;
+        }
+        return in;
+    }
+
+    // Writes the lanes back (transposed again); lanes whose `keep` flag is clear (padding) are
+    // dropped.
+    void store (const bool keep[4]) noexcept
+    {
+        if constexpr (N == 2)
+        {
+            __m128 r0 = x[0], r1 = x[1], r2 = y[0], r3 = y[1];
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const __m128 rows[4] = { r0, r1, r2, r3 };
+            for (int j = 0; j < 4; ++j)
+                if (keep[j])
+                    _mm_storeu_ps (chain[j]->xPrev, rows[j]); // x0 x1 y0 y1
+        }
+        else
+        {
+            __m128 r0 = x[0], r1 = x[1], r2 = x[2], r3 = x[3];
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            __m128 q0 = y[0], q1 = y[1], q2 = y[2], q3 = y[3];
+            _MM_TRANSPOSE4_PS (q0, q1, q2, q3);
+            const __m128 xs[4] = { r0, r1, r2, r3 };
+            const __m128 ys[4] = { q0, q1, q2, q3 };
+            for (int j = 0; j < 4; ++j)
             {
-                // Band-pass value of each stage's last one-channel step.
-                f1.bandOut = f1.bandOutAfter (v[4][i]);
-                f2.bandOut = f2.bandOutAfter (v[5][i]);
+                if (keep[j])
+                {
+                    _mm_storeu_ps (chain[j]->xPrev, xs[j]);
+                    _mm_storeu_ps (chain[j]->yPrev, ys[j]);
+                }
             }
         }
+    }
+};
+
+// A stream's channel index into its handler's per-channel stages.
+inline int stageIndex (const Stream& s) noexcept { return s.channel == 2 ? 1 : 0; }
+
+// What the padding lanes of a group run on: zero states, read and never written.
+struct SpareChains
+{
+    hiir::AllPassChain<2> two;
+    hiir::AllPassChain<4> four;
+};
+
+// Four streams' upsampler, fourToTwo and twoToOne stages, for a group.
+struct HalfBandGroup
+{
+    bool keep[4];
+    ChainLanes<2> up0, up1;     // Upsampler2xFpu<4>: two cells per path
+    ChainLanes<4> down0, down1; // Downsampler2xFpu<8>: four cells per path
+    ChainLanes<2> last0, last1; // Downsampler2xFpu<4>: two cells per path
+
+    // Streams beyond the real ones (padding) run on spare stages and are never stored.
+    void load (const Stream* s, SpareChains& spare) noexcept
+    {
+        hiir::AllPassChain<2>* u0[4];
+        hiir::AllPassChain<2>* u1[4];
+        hiir::AllPassChain<4>* d0[4];
+        hiir::AllPassChain<4>* d1[4];
+        hiir::AllPassChain<2>* l0[4];
+        hiir::AllPassChain<2>* l1[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            keep[j] = ! s[j].spare;
+            if (! keep[j])
+            {
+                u0[j] = u1[j] = l0[j] = l1[j] = &spare.two;
+                d0[j] = d1[j] = &spare.four;
+                continue;
+            }
+            FilterHandler& f = *s[j].handler;
+            const int c = stageIndex (s[j]);
+            auto& up = f.upsampler[c].get_paths();
+            auto& down = f.oversampler.fourToTwo[c].get_paths();
+            auto& last = f.oversampler.twoToOne[c].get_paths();
+            u0[j] = &up.path0;
+            u1[j] = &up.path1;
+            d0[j] = &down.path0;
+            d1[j] = &down.path1;
+            l0[j] = &last.path0;
+            l1[j] = &last.path1;
+        }
+        up0.load (u0);
+        up1.load (u1);
+        down0.load (d0);
+        down1.load (d1);
+        last0.load (l0);
+        last1.load (l1);
+    }
+
+    void store() noexcept
+    {
+        up0.store (keep);
+        up1.store (keep);
+        down0.store (keep);
+        down1.store (keep);
+        last0.store (keep);
+        last1.store (keep);
     }
 };
 } // namespace
@@ -121,6 +284,7 @@ FilterHandler::FilterHandler()
         oversampler.twoToOne[c].set_coefs (twoToOneCoefs);
     }
     setSampleRate (44100.0f);
+    updateLane();
 }
 
 void FilterHandler::setSampleRate (float fs) noexcept
@@ -180,28 +344,18 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
                 streams[streamCount++] = { &f, 2, false };
         }
 
-        // Upsampling: per channel, the two sub-samples become four instants (first every
-        // voice's earlier sub-sample, then every later one, so independent chains sit together).
+        // Each stream's two sub-samples, side by side.
+        alignas (16) float inA[maxStreams];
+        alignas (16) float inB[maxStreams];
         for (int i = 0, k = 0; i < n; ++i)
         {
-            FilterHandler& f = *h[i];
-            f.upsampler[0].process_sample (x[0][k], x[1][k], f.job.aLeft);
-            ++k;
+            const FilterHandler& f = *h[i];
+            inA[k] = f.job.aLeft;
+            inB[k++] = f.job.bLeft;
             if (f.job.stereo)
             {
-                f.upsampler[1].process_sample (x[0][k], x[1][k], f.job.aRight);
-                ++k;
-            }
-        }
-        for (int i = 0, k = 0; i < n; ++i)
-        {
-            FilterHandler& f = *h[i];
-            f.upsampler[0].process_sample (x[2][k], x[3][k], f.job.bLeft);
-            ++k;
-            if (f.job.stereo)
-            {
-                f.upsampler[1].process_sample (x[2][k], x[3][k], f.job.bRight);
-                ++k;
+                inA[k] = f.job.aRight;
+                inB[k++] = f.job.bRight;
             }
         }
 
@@ -211,13 +365,32 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
         {
             streams[k] = streams[streamCount - 1];
             streams[k].spare = true;
-            for (auto& instant : x)
-                instant[k] = 0.0f;
+            inA[k] = 0.0f;
+            inB[k] = 0.0f;
+        }
+
+        // The half-band stages of every group in lanes, loaded once for the sample.
+        SpareChains spare; // padding lanes run on these and are dropped
+        HalfBandGroup halfBand[maxStreams / 4];
+        const int groupCount = padded / 4;
+        for (int g = 0; g < groupCount; ++g)
+            halfBand[g].load (streams + 4 * g, spare);
+
+        // Upsampling: per channel, the two sub-samples become four instants (the earlier
+        // sub-sample's two, then the later one's).
+        for (int g = 0; g < groupCount; ++g)
+        {
+            auto& u = halfBand[g];
+            const __m128 a = _mm_load_ps (inA + 4 * g);
+            _mm_store_ps (x[0] + 4 * g, u.up0.process (a));
+            _mm_store_ps (x[1] + 4 * g, u.up1.process (a));
+            const __m128 b = _mm_load_ps (inB + 4 * g);
+            _mm_store_ps (x[2] + 4 * g, u.up0.process (b));
+            _mm_store_ps (x[3] + 4 * g, u.up1.process (b));
         }
 
         // Filtering: the waves of all groups interleaved, so their chains overlap.
         Group groups[maxStreams / 4];
-        const int groupCount = padded / 4;
         for (int g = 0; g < groupCount; ++g)
             groups[g].load (streams + 4 * g);
         for (int w = 0; w < 5; ++w)
@@ -229,42 +402,33 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
         // Downsampling to the sample rate, and the pre-gain taken out again. Each half-band
         // stage is a chain of dependent all-pass cells; going stage by stage across the voices
         // (rather than voice by voice) puts independent chains next to each other.
-        float twoTimes[maxStreams][2];
+        // (Downsampler2xFpu::process_sample of a pair: 0.5 * (path0 (second) + path1 (first)).)
+        alignas (16) float once[maxStreams];
+        const __m128 half = _mm_set1_ps (0.5f);
+        for (int g = 0; g < groupCount; ++g)
+        {
+            auto& d = halfBand[g];
+            const __m128 t0 = _mm_mul_ps (half, _mm_add_ps (d.down0.process (_mm_load_ps (y[1] + 4 * g)),
+                                                            d.down1.process (_mm_load_ps (y[0] + 4 * g))));
+            const __m128 t1 = _mm_mul_ps (half, _mm_add_ps (d.down0.process (_mm_load_ps (y[3] + 4 * g)),
+                                                            d.down1.process (_mm_load_ps (y[2] + 4 * g))));
+            _mm_store_ps (once + 4 * g, _mm_mul_ps (half, _mm_add_ps (d.last0.process (t1), d.last1.process (t0))));
+            d.store();
+        }
         int k = 0;
         for (int i = 0; i < n; ++i)
         {
-            auto& down = h[i]->oversampler;
-            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++k)
-            {
-                const float pair[2] = { y[0][k], y[1][k] };
-                twoTimes[k][0] = down.fourToTwo[c].process_sample (pair);
-            }
-        }
-        k = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            auto& down = h[i]->oversampler;
-            for (int c = 0; c < (h[i]->job.stereo ? 2 : 1); ++c, ++k)
-            {
-                const float pair[2] = { y[2][k], y[3][k] };
-                twoTimes[k][1] = down.fourToTwo[c].process_sample (pair);
-            }
-        }
-        k = 0;
-        for (int i = 0; i < n; ++i)
-        {
             FilterHandler& f = *h[i];
-            auto& down = f.oversampler;
             if (! f.job.stereo)
             {
-                float z = down.twoToOne[0].process_sample (twoTimes[k++]) / (f.job.preGain * 0.1f);
+                float z = once[k++] / (f.job.preGain * 0.1f);
                 f.recoverIfNotFinite (z);
                 f.job.outLeft = z;
                 continue;
             }
             const float scale = 1.0f / (f.job.preGain * 0.1f);
-            float outLeft = down.twoToOne[0].process_sample (twoTimes[k++]) * scale;
-            float outRight = down.twoToOne[1].process_sample (twoTimes[k++]) * scale;
+            float outLeft = once[k++] * scale;
+            float outRight = once[k++] * scale;
             f.recoverIfNotFinite (outLeft);
             f.recoverIfNotFinite (outRight);
             f.job.outLeft = outLeft;

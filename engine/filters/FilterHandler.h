@@ -16,10 +16,12 @@ public:
     void setSampleRate (float fs) noexcept;
 
     // Once per sample: cutoff and resonance go to the first stage, the second copies them.
+    // processBatch runs with the values set here.
     void setParams (float cutoff, float resonance, bool hardClip) noexcept
     {
         filter1.setParamsVintage (cutoff, resonance, hardClip);
         filter2.copyParamsFrom (filter1);
+        updateLane();
     }
 
     // One-channel chain: the two sub-samples a, b (already level-scaled) in, one sample out,
@@ -43,6 +45,14 @@ public:
     };
     static void processBatch (FilterHandler* const handlers[], int count) noexcept;
 
+    // The stages' per-sample values as processBatch puts them into lanes, side by side so that
+    // four voices' records turn into lanes with a few shuffles.
+    struct alignas (16) LaneValues
+    {
+        float g, twoG, loopGain, clipScale, clipFactor, peakState, peakValue, firstGain, secondGain;
+    };
+    LaneValues lane {};
+
     VekSvfDiodeClipper filter1;
     VekSvfDiodeClipper filter2;
     hiir::Upsampler2xFpu<4> upsampler[2];
@@ -50,6 +60,21 @@ public:
     Job job;
 
 private:
+    void updateLane() noexcept
+    {
+        const bool hardClip = filter1.hardClip;
+        const float g = filter1.g;
+        lane = { g,
+                 2.0f * g,
+                 filter1.loopGain,
+                 hardClip ? 8.0f : 3.0f,
+                 hardClip ? 0.8f : 0.75f,
+                 filter1.peakState,
+                 filter1.peakValue,
+                 filter1.inputGain,
+                 filter2.inputGain };
+    }
+
     // A non-finite output restarts the whole chain and gives silence for this sample.
     inline void recoverIfNotFinite (float& out) noexcept
     {

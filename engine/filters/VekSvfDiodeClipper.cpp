@@ -44,6 +44,8 @@ constexpr float stateStart = 0.0001f;
 VekSvfDiodeClipper::VekSvfDiodeClipper()
 {
     seed = vek::seedFromRand();
+    peakState = softPeakState;
+    peakValue = softPeakValue;
 }
 
 namespace
@@ -79,6 +81,8 @@ float VekSvfDiodeClipper::clipPeakValue (bool hardClipOn) noexcept { return hard
 void VekSvfDiodeClipper::setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept
 {
     hardClip = hardClipOn;
+    peakState = hardClipOn ? hardPeakState : softPeakState;
+    peakValue = hardClipOn ? hardPeakValue : softPeakValue;
 
     float frequency;
     if (cutoff != lastCutoff)

@@ -21,6 +21,8 @@ public:
         k = other.k;
         hardClip = other.hardClip;
         loopGain = other.loopGain;
+        peakState = other.peakState;
+        peakValue = other.peakValue;
     }
 
     // The band-pass value of a one-channel step that started from s1Before and left s1:
@@ -53,7 +55,7 @@ public:
     float s1Right = 0.0001f, s2Right = 0.0001f;
     float g = 7.9176173f;
     float k = 2.0f;
-    float bandOut = 0.0f;
+    float bandOut = 0.0f; // of the last processMono() step (the voices' batched steps leave it alone)
     float sampleRate = 44100.0f;
     float cutoffScale = 0.25f;
     float inputGain = 1.0f;
@@ -63,6 +65,8 @@ public:
     float semitoneScale = 0.083333336f;
     float inverseSampleRate = 1.0f / 44100.0f;
     bool hardClip = false;
+    // clipPeakState (hardClip) and clipPeakValue (hardClip), kept by setParamsVintage.
+    float peakState = 0.0f, peakValue = 0.0f;
     ParamChangeUtil jitterSmoother { 20.0f, 44100.0f };
 
     // Per-sample value derived from g and k, so each of the eight steps per sample skips it.

@@ -40,6 +40,8 @@ void Envelope::setSampleRate (double fs)
 {
     sampleRate = fs;
     samplesPerStep = fs / controlRate;
+    const double twoSteps = std::floor (2.0 * samplesPerStep);
+    silentAfter = twoSteps >= 0.0 && twoSteps < 1.0e9 ? static_cast<int> (twoSteps) : 1000000000;
     rateScale = static_cast<double> (44100.0f / static_cast<float> (fs));
     smoother.setSampleRate (static_cast<float> (fs));
 }
@@ -51,7 +53,7 @@ void Envelope::trigger() noexcept
     smoother.output = 0.0f;
 }
 
-Envelope::Output Envelope::tick (double attackRate, double attackLevel, double breakRate, double breakLevel,
+Envelope::Output Envelope::step (double attackRate, double attackLevel, double breakRate, double breakLevel,
                                  double decayRate, double sustainLevel, double releaseRate, bool gate,
                                  double timeFactor) noexcept
 {

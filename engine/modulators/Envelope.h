@@ -40,12 +40,25 @@ public:
     void retrigger() noexcept { state = attack; }
 
     // Once per sample. Returns the smoothed output and the unsmoothed level.
-    Output tick (double attackRate, double attackLevel, double breakRate, double breakLevel,
-                 double decayRate, double sustainLevel, double releaseRate, bool gate,
-                 double timeFactor) noexcept;
+    //
+    // Most samples fall between two control steps of a sounding contour and only move the
+    // countdown and the smoother: that path is inline; the rest (state changes, steps, idling)
+    // is in step(), with the same result.
+    inline Output tick (double attackRate, double attackLevel, double breakRate, double breakLevel,
+                        double decayRate, double sustainLevel, double releaseRate, bool gate,
+                        double timeFactor) noexcept
+    {
+        if (state != idle && (gate || state == release) && stepCountdown - 1.0 > 0.0)
+        {
+            stepCountdown -= 1.0;
+            const float x = static_cast<float> (level);
+            return { smoother.step (x), x };
+        }
+        return step (attackRate, attackLevel, breakRate, breakLevel, decayRate, sustainLevel, releaseRate, gate, timeFactor);
+    }
 
     // True once the contour has been idle for more than two control steps.
-    bool isSilent() const noexcept { return state == idle && static_cast<double> (idleSamples) > 2.0 * samplesPerStep; }
+    bool isSilent() const noexcept { return state == idle && idleSamples > silentAfter; }
 
     double controlRate = 243.0;
     double attackMaxTime = 33.3;
@@ -60,4 +73,11 @@ public:
     double stepCountdown = 0.0;
     ParamChangeUtil smoother { 22.0f, 44100.0f };
     int idleSamples = 10000000; // saturates instead of wrapping after hours of idling
+    // The whole idle samples that still count as sounding: for a whole count n, n > 2 steps
+    // exactly when n > floor (2 steps). Kept by setSampleRate.
+    int silentAfter = 2; // samplesPerStep 1
+
+private:
+    Output step (double attackRate, double attackLevel, double breakRate, double breakLevel, double decayRate,
+                 double sustainLevel, double releaseRate, bool gate, double timeFactor) noexcept;
 };

@@ -26,16 +26,17 @@ public:
     // shared by the main and all unison oscillators of a voice.
     struct Frame
     {
-        int sawShape, pulseShape, subShape;
-        float sawVolume;   // SpecialSawVolume
-        float subLevel;    // DcoSubLevel * 0.75
-        float pulseVolume; // SpecialPulseVolume
-        bool pulseSync;
-        float pwmRate, pwmDepth;
-        float mainPwmValue; // output of the settings block's pulse-width LFO
-        float specialEnv, specialLfo, specialTune, specialFineTune;
-        float noiseGain; // Noise * 0.65 + 0.002
+        int sawShape = 0, pulseShape = 0, subShape = 0;
+        float sawVolume = 0.0f;   // SpecialSawVolume
+        float subLevel = 0.0f;    // DcoSubLevel * 0.75
+        float pulseVolume = 0.0f; // SpecialPulseVolume
+        bool pulseSync = false;
+        float pwmRate = 0.0f, pwmDepth = 0.0f;
+        float mainPwmValue = 0.0f; // output of the settings block's pulse-width LFO
+        float specialEnv = 0.0f, specialLfo = 0.0f, specialTune = 0.0f, specialFineTune = 0.0f;
+        float noiseGain = 0.0f; // Noise * 0.65 + 0.002
 
+        Frame() noexcept = default;
         explicit Frame (const ParamHelper& settings) noexcept;
     };
 

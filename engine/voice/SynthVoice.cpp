@@ -90,6 +90,71 @@ void SynthVoice::retriggerEnvelopes() noexcept
 }
 
 //==============================================================================
+void SynthVoice::copySettings (uint32_t generation) noexcept
+{
+    auto& c = copied;
+    const auto& s = settings;
+    c.generation = generation;
+    c.valid = true;
+    c.vcaMode = s.VcaEnvMode;
+    const double attackFactor = tuning.attackFactor;
+    const double decayFactor = tuning.decayFactor;
+    const double releaseFactor = tuning.releaseFactor;
+    c.attackLevel = s.EnvAttackLevel;
+    c.breakRate = s.EnvBreakRate;
+    c.breakLevel = s.EnvBreakLevel;
+    c.decayRate = s.EnvDecayRate * decayFactor;
+    c.sustainLevel = s.EnvSustainLevel;
+    c.filterAttackRate = s.EnvFilterAttackRate * attackFactor;
+    c.ampAttackRate = s.EnvAttackRate * attackFactor;
+    c.filterReleaseRate = s.EnvFilterReleaseRate * releaseFactor;
+    c.ampReleaseRate = s.EnvReleaseRate * releaseFactor;
+    c.portamentoTime = s.PortamentoTime;
+    c.portamentoMode = s.PortamentoMode;
+    c.octave = s.Octave;
+    c.fineTune = s.FineTune;
+    c.benderRange = s.BenderRange;
+    c.pitchWheel = s.PitchWheel;
+    c.wheel = s.ModulationWheel;
+    c.detuneOffset = tuning.detuneOffset;
+    c.dcoRange = s.DcoRange;
+    c.dcoLfoMod = s.DcoLfoMod;
+    c.modWheelDcoLfo = s.ModWheelDcoLfo;
+    c.dcoAtMod = s.DcoAtMod;
+    c.dcoEnvMod = s.DcoEnvMod;
+    c.dcoEnvMode = s.DcoEnvMode;
+    c.unison = std::min (s.UnisonoVoices.get(), unisonCount);
+    c.unisonSpread = s.UnisonoSpread;
+    c.unisonDetune = s.UnisonoDetune;
+    c.vcfCutoff = s.VcfCutoff;
+    c.modWheelVcfRange = s.ModWheelVcfRange;
+    c.vcfAt = s.VcfAt;
+    c.vcfEnvMod = s.VcfEnvMod;
+    c.vcfEnvMode = s.VcfEnvMode;
+    c.cutoffOffset = tuning.cutoffOffset;
+    c.modWheelVcfLfo = s.ModWheelVcfLfo;
+    c.vcfLfoMod = s.VcfLfoMod;
+    c.vcfKeyFollow = s.VcfKeyFollow;
+    c.resonanceBoost = s.ResonanceBoost;
+    c.resonance = s.VcfResonance;
+    c.vcaLevel = s.VcaLevel;
+    c.vcaAt = s.VcaAt;
+    c.mpe = s.MpeEnabled;
+    c.panLeft = tuning.panLeft;
+    c.panRight = tuning.panRight;
+    c.dcoFrame = Dco::Frame (s);
+}
+
+inline const SynthVoice::SettingsCopy& SynthVoice::currentSettings() noexcept
+{
+    const uint32_t generation = engineSettingsGeneration.load (std::memory_order_acquire);
+    if (! copied.valid || generation != copied.generation)
+        copySettings (generation);
+    // Not a setting: the pulse-width LFO moves every sample.
+    copied.dcoFrame.mainPwmValue = settings.pwmLfo.output;
+    return copied;
+}
+
 inline float SynthVoice::tuningTableEntry (int note) const noexcept
 {
     return settings.microtuning.tuningTable[note];
@@ -283,29 +348,24 @@ bool SynthVoice::prepareSample() noexcept
     if (ampEnv->isSilent())
         return false;
 
+    // The settings of this sample, read once.
+    const SettingsCopy& s = currentSettings();
+
     // 2. Per-note expression.
     const Expression e = expression (true);
 
     // 3. Whether the output is added (the level envelope, before this sample's step).
-    const int vcaMode = settings.VcaEnvMode;
-    const bool active = ! isSilent();
+    const int vcaMode = s.vcaMode;
+    const bool active = ! ((vcaMode == 1 || vcaMode == 3) ? *gateEnv : *ampEnv).isSilent();
 
     // 4. Envelopes.
     const bool gateOn = gate || sustain;
-    const double attackFactor = tuning.attackFactor;
-    const double decayFactor = tuning.decayFactor;
-    const double releaseFactor = tuning.releaseFactor;
-    const double attackLevel = settings.EnvAttackLevel;
-    const double breakRate = settings.EnvBreakRate;
-    const double breakLevel = settings.EnvBreakLevel;
-    const double decayRate = settings.EnvDecayRate * decayFactor;
-    const double sustainLevel = settings.EnvSustainLevel;
     const double timeFactor = envTimeFactor;
-    const float F = filterEnv->tick (settings.EnvFilterAttackRate * attackFactor, attackLevel, breakRate, breakLevel, decayRate,
-                                     sustainLevel, settings.EnvFilterReleaseRate * releaseFactor, gateOn, timeFactor)
+    const float F = filterEnv->tick (s.filterAttackRate, s.attackLevel, s.breakRate, s.breakLevel, s.decayRate,
+                                     s.sustainLevel, s.filterReleaseRate, gateOn, timeFactor)
                         .smoothed;
-    const float A = ampEnv->tick (settings.EnvAttackRate * attackFactor, attackLevel, breakRate, breakLevel, decayRate,
-                                  sustainLevel, settings.EnvReleaseRate * releaseFactor, gateOn, timeFactor)
+    const float A = ampEnv->tick (s.ampAttackRate, s.attackLevel, s.breakRate, s.breakLevel, s.decayRate,
+                                  s.sustainLevel, s.ampReleaseRate, gateOn, timeFactor)
                         .smoothed;
     const float G = gateEnv->tick (gateAttackRate, 1.0, 1.0, 1.0, 1.0, 1.0, gateReleaseRate, gateOn, 1.0).smoothed;
 
@@ -314,9 +374,9 @@ bool SynthVoice::prepareSample() noexcept
     const float B = noteBendSmoother.step (retuning + e.bend);
     const float target = B + notePitch;
     float pitch = target;
-    if (settings.PortamentoTime > 0.0001f)
+    if (s.portamentoTime > 0.0001f)
     {
-        if (settings.PortamentoMode > 0)
+        if (s.portamentoMode > 0)
         {
             if (glide.current < target)
                 glide.current = std::min (glide.current + glide.step, target);
@@ -331,15 +391,15 @@ bool SynthVoice::prepareSample() noexcept
     }
 
     // 8-10. Oscillator pitch.
-    const float P = settings.Octave * 12.0f + pitch * keyScale + settings.FineTune;
-    const float W = bendSmoother.step (settings.BenderRange * settings.PitchWheel);
+    const float P = s.octave * 12.0f + pitch * keyScale + s.fineTune;
+    const float W = bendSmoother.step (s.benderRange * s.pitchWheel);
     const float L = lfoValue();
-    const float wheel = settings.ModulationWheel;
+    const float wheel = s.wheel;
     const float pressureDco = e.pressure + aftertouch + (e.timbre - e.pressure) * e.crossfade2;
-    float X = W + P + tuning.detuneOffset + settings.DcoRange
-              + L * (settings.DcoLfoMod + wheel * settings.ModWheelDcoLfo * 4.0f + pressureDco * settings.DcoAtMod * 2.4f);
-    const float envelopePitch = settings.DcoEnvMod * A;
-    switch (settings.DcoEnvMode.get())
+    float X = W + P + s.detuneOffset + s.dcoRange
+              + L * (s.dcoLfoMod + wheel * s.modWheelDcoLfo * 4.0f + pressureDco * s.dcoAtMod * 2.4f);
+    const float envelopePitch = s.dcoEnvMod * A;
+    switch (s.dcoEnvMode)
     {
         case 0: X += envelopePitch; break;
         case 1: X -= envelopePitch; break;
@@ -351,19 +411,19 @@ bool SynthVoice::prepareSample() noexcept
 
     // 11. Main oscillator: two sub-samples at twice the sample rate.
     // The oscillators' settings are read once for the main and all unison oscillators.
-    const Dco::Frame frame (settings);
+    const Dco::Frame& frame = s.dcoFrame;
     float a = 0.0f, b = 0.0f;
     dco.process (&a, X, A, L, frame);
     dco.process (&b, X, A, L, frame);
 
     // 12. Unison.
-    const int unison = std::min (settings.UnisonoVoices.get(), unisonCount);
+    const int unison = s.unison;
     const bool stereo = unison >= 2;
     float aLeft = a, bLeft = b, aRight = a, bRight = b;
     if (stereo)
     {
-        const float spread = settings.UnisonoSpread;
-        const float detune = settings.UnisonoDetune;
+        const float spread = s.unisonSpread;
+        const float detune = s.unisonDetune;
         const float mainGain = 1.0f - spread * spread;
         aLeft = aRight = mainGain * a;
         bLeft = bRight = mainGain * b;
@@ -390,10 +450,12 @@ bool SynthVoice::prepareSample() noexcept
     }
 
     // 13. Cutoff.
-    const float C1 = cutoffSmoother.step (baseCutoff (e));
-    const float M = settings.VcfEnvMod;
+    const float pressureVcf = e.pressure + (e.timbre - e.pressure) * e.crossfade1 + aftertouch;
+    const float C1 = cutoffSmoother.step (s.vcfCutoff * 1.08f - 0.0756f + (s.wheel + e.masterBend) * s.modWheelVcfRange
+                                          + pressureVcf * s.vcfAt);
+    const float M = s.vcfEnvMod;
     float envelopeCutoff = 0.0f;
-    switch (settings.VcfEnvMode.get())
+    switch (s.vcfEnvMode)
     {
         case 0: envelopeCutoff = M * F; break;
         case 1: envelopeCutoff = -F * M; break;
@@ -401,12 +463,12 @@ bool SynthVoice::prepareSample() noexcept
         case 3: envelopeCutoff = M * 0.5f * velocity; break;
         default: break;
     }
-    const float cutoff = tuning.cutoffOffset + C1 + (settings.ModWheelVcfLfo * wheel + settings.VcfLfoMod) * L
-                         + settings.VcfKeyFollow * (P - 60.0f) * keyFollowScale + envelopeCutoff;
+    const float cutoff = s.cutoffOffset + C1 + (s.modWheelVcfLfo * wheel + s.vcfLfoMod) * L
+                         + s.vcfKeyFollow * (P - 60.0f) * keyFollowScale + envelopeCutoff;
 
     // 14. Resonance boost: resonance, pre-gain into the filter and the level that undoes it.
-    const int boost = settings.ResonanceBoost;
-    const float R = settings.VcfResonance;
+    const int boost = s.resonanceBoost;
+    const float R = s.resonance;
     float q = 0.0f, preGain = 1.0f, level = 1.0f;
     switch (boost)
     {
@@ -462,36 +524,37 @@ void SynthVoice::finishSample (float* left, float* right) noexcept
     const float G = pending.G;
     const Expression& e = pending.expression;
     const bool active = pending.active;
+    const SettingsCopy& s = copied; // taken by prepareSample() for this sample
 
     // 17. Amplifier with velocity and pressure.
     switch (vcaMode)
     {
         case 0:
         case 2:
-            outLeft *= A * settings.VcaLevel;
-            outRight *= A * settings.VcaLevel;
+            outLeft *= A * s.vcaLevel;
+            outRight *= A * s.vcaLevel;
             break;
         case 1:
         case 3:
-            outLeft *= G * settings.VcaLevel;
-            outRight *= G * settings.VcaLevel;
+            outLeft *= G * s.vcaLevel;
+            outRight *= G * s.vcaLevel;
             break;
         default:
             break;
     }
     const float velocityTerm = (vcaMode == 2 || vcaMode == 3) ? 0.9f * velocity + 0.1f : 1.0f;
     float vcaInput;
-    if (settings.MpeEnabled)
+    if (s.mpe)
     {
         if (vcaSmoother.timeSamples != 800.0f)
             vcaSmoother.setTimeSamples (800.0f);
-        vcaInput = (e.pressure + (e.timbre - e.pressure) * e.crossfade2) * settings.VcaAt + velocityTerm;
+        vcaInput = (e.pressure + (e.timbre - e.pressure) * e.crossfade2) * s.vcaAt + velocityTerm;
     }
     else
     {
         if (vcaSmoother.timeSamples != 4.0f)
             vcaSmoother.setTimeSamples (4.0f);
-        vcaInput = settings.VcaAt * aftertouch + velocityTerm;
+        vcaInput = s.vcaAt * aftertouch + velocityTerm;
     }
     if (firstSample)
     {
@@ -503,8 +566,8 @@ void SynthVoice::finishSample (float* left, float* right) noexcept
     // 18. Output.
     if (active)
     {
-        *left += y * 0.25f * outLeft * tuning.panLeft;
-        *right += y * 0.25f * (stereo ? outRight : outLeft) * tuning.panRight;
+        *left += y * 0.25f * outLeft * s.panLeft;
+        *right += y * 0.25f * (stereo ? outRight : outLeft) * s.panRight;
     }
 }
 

@@ -112,7 +112,42 @@ public:
     Dco dco;
     Dco unisonDcos[unisonCount];
 
+    // The settings the per-sample code reads, copied from the settings block and the voice's
+    // calibration record after any setting was written (see engineSettingsGeneration), so a
+    // sample reads plain fields instead of some forty shared words.
+    struct SettingsCopy
+    {
+        uint32_t generation = 0;
+        bool valid = false;
+        int vcaMode = 0;
+        double attackLevel = 0.0, breakRate = 0.0, breakLevel = 0.0, decayRate = 0.0, sustainLevel = 0.0;
+        double filterAttackRate = 0.0, ampAttackRate = 0.0, filterReleaseRate = 0.0, ampReleaseRate = 0.0;
+        float portamentoTime = 0.0f;
+        int portamentoMode = 0;
+        float octave = 0.0f, fineTune = 0.0f, benderRange = 0.0f, pitchWheel = 0.0f, wheel = 0.0f;
+        float detuneOffset = 0.0f, dcoRange = 0.0f, dcoLfoMod = 0.0f, modWheelDcoLfo = 0.0f, dcoAtMod = 0.0f;
+        float dcoEnvMod = 0.0f;
+        int dcoEnvMode = 0;
+        int unison = 0;
+        float unisonSpread = 0.0f, unisonDetune = 0.0f;
+        float vcfCutoff = 0.0f, modWheelVcfRange = 0.0f, vcfAt = 0.0f, vcfEnvMod = 0.0f;
+        int vcfEnvMode = 0;
+        float cutoffOffset = 0.0f, modWheelVcfLfo = 0.0f, vcfLfoMod = 0.0f, vcfKeyFollow = 0.0f;
+        int resonanceBoost = 0;
+        float resonance = 0.0f;
+        float vcaLevel = 1.0f, vcaAt = 0.0f;
+        bool mpe = false;
+        float panLeft = 1.0f, panRight = 1.0f;
+        Dco::Frame dcoFrame;
+    };
+
+    // The copy, refreshed first when a setting was written since it was taken.
+    const SettingsCopy& currentSettings() noexcept;
+
 private:
+    SettingsCopy copied;
+    void copySettings (uint32_t generation) noexcept;
+
     // The two halves of process() around the filter: everything up to the filter's inputs
     // (false for a silent voice), then DC removal, amplifier and output.
     bool prepareSample() noexcept;

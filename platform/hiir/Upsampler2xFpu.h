@@ -27,6 +27,9 @@ public:
 
     void clear_buffers() noexcept { paths.clear_buffers(); }
 
+    // The two all-pass paths, for code that runs several filters side by side in SIMD lanes.
+    HalfBandPaths<NC>& get_paths() noexcept { return paths; }
+
 private:
     HalfBandPaths<NC> paths;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <xmmintrin.h>
 
 #include "core/Params.h"
 #include "core/VekConstants.h"
@@ -488,4 +489,35 @@ TEST_F (VekCoreEngineTest, TheHostsLateCopyOfThePedalDoesNotDriveTheEngine)
     EXPECT_FLOAT_EQ (params.getParameter (vek::paramHold)->getValue(), 0.0f);
     renderSilence();
     EXPECT_FALSE (voices().getVoice (0).sustain);
+}
+
+TEST_F (VekCoreEngineTest, ProcessingLeavesTheHostsFloatingPointControlStateAsFound)
+{
+    // Flush-to-zero and denormals-are-zero hold inside the block (the engine relies on them)
+    // and are the host's own choice outside it: whatever the host had is back afterwards, on a
+    // sounding block as on one that returns early for a sample rate it cannot use.
+    const unsigned int saved = _mm_getcsr();
+    for (unsigned int hostState : { 0x1fa0u, 0x1f80u, 0x9fc0u })
+    {
+        SCOPED_TRACE (hostState);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        buffer.clear();
+        _mm_setcsr (hostState);
+        core.processBlock (buffer, midi);
+        const unsigned int after = _mm_getcsr();
+        _mm_setcsr (saved);
+        EXPECT_EQ (after, hostState);
+        EXPECT_GT (buffer.getMagnitude (0, blockSize), 0.0f);
+    }
+
+    core.setRateAndBufferSizeDetails (1.0, blockSize); // below any usable rate: a silent block
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+    _mm_setcsr (0x1fa0u);
+    core.processBlock (buffer, none);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr (saved);
+    EXPECT_EQ (after, 0x1fa0u);
 }
