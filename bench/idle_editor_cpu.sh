@@ -3,12 +3,15 @@
 # editor open minus with it closed, each the median of several pidstat samples, taken
 # interleaved so that load from elsewhere falls on both alike. Needs an X display with a
 # window manager (e.g. under xvfb-run with openbox) and pidstat (Debian's sysstat).
-#   bench/idle_editor_cpu.sh <build dir> [runs=5] [seconds=10]
+#   bench/idle_editor_cpu.sh <build dir> [runs=5] [seconds=10] [settle seconds=8]
+# The settling time before each sample covers the editor's construction and first paint, which
+# take seconds in a sanitizer build on a loaded machine.
 set -euo pipefail
 
 build_dir=${1:?build dir}
 runs=${2:-5}
 seconds=${3:-10}
+settle=${4:-8}
 program="$build_dir/bench/vek_idle_editor"
 [ -x "$program" ] || { echo "no $program (configure with -DVEK_BUILD_BENCH=ON)" >&2; exit 1; }
 command -v pidstat >/dev/null || { echo "pidstat missing (apt-get install sysstat)" >&2; exit 1; }
@@ -18,9 +21,9 @@ trap 'rm -rf "$home"' EXIT
 
 # One sample: starts the host, lets it settle, returns its average %CPU over the period.
 sample() {
-    HOME="$home" "$program" "$1" &
+    HOME="$home" "$program" "$1" >/dev/null 2>&1 &
     local pid=$!
-    sleep 3
+    sleep "$settle"
     local cpu
     cpu=$(LC_ALL=C pidstat -u -p "$pid" "$seconds" 1 | awk '/^Average:/ && $0 !~ /%CPU/ { print $(NF-2) }')
     kill "$pid"
