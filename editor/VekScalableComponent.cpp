@@ -337,9 +337,7 @@ void VekScalableComponent::timerCallback()
         const float rest = 1.0f - peak;
         return 1.0f - rest * rest * rest;
     };
-    meter->leftLevel = curve (peakLeft);
-    meter->rightLevel = curve (peakRight);
-    meter->repaint();
+    meter->setLevels (curve (peakLeft), curve (peakRight));
 
     const int n = tickCounter++;
     if (n % ticksPerStatusUpdate != 0)

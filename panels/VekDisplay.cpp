@@ -71,8 +71,30 @@ void VekDisplay::timerCallback()
         repaint();
     }
 
-    // The envelope preview follows the envelope settings whatever changes them.
-    repaint();
+    // The envelope preview follows the envelope settings whatever changes them; it is run
+    // here and repainted only when its curve moves, so an idle screen draws nothing.
+    if (updatePreview())
+        repaint();
+}
+
+bool VekDisplay::updatePreview()
+{
+    std::array<float, IVekDisplaySource::previewColumns> sums {};
+    source.runEnvelopePreview (sums);
+
+    // A change below a tenth of a drawn pixel is not worth a repaint; the preview keeps its
+    // level from one run to the next and settles towards such a fixed curve.
+    const float pixelsPerUnit = juce::jmax (1.0f, (float) (getHeight() - 20) * 0.05f);
+    bool moved = ! previewValid;
+    for (size_t column = 0; column < sums.size() && ! moved; ++column)
+        moved = std::abs (sums[column] - previewSums[column]) * pixelsPerUnit > 0.1f;
+
+    if (moved)
+    {
+        previewSums = sums;
+        previewValid = true;
+    }
+    return moved;
 }
 
 void VekDisplay::paint (juce::Graphics& g)
@@ -95,7 +117,8 @@ void VekDisplay::paint (juce::Graphics& g)
     g.drawText (valueText, 10, 25, w - 25, 24, juce::Justification::bottomRight, true);
 
     // Envelope preview: one second of the envelope, gate held for three quarters of it.
-    source.runEnvelopePreview (previewSums);
+    if (! previewValid)
+        updatePreview();
     const float floor = (float) (h - 10);
     const float span = (float) (h - 20) * 0.05f;
     juce::Path preview;

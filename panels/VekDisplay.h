@@ -6,8 +6,8 @@
 
 // The small liquid-crystal screen of the front panel: the program name on the first line,
 // the name and value text of the parameter last touched or hovered on the second, and a
-// preview of the envelope shape. Texts are fetched on a 100 ms tick, so controls only mark
-// what changed.
+// preview of the envelope shape. Texts and the preview are fetched on a 100 ms tick, so
+// controls only mark what changed, and the screen repaints only when something it shows did.
 class VekDisplay : public VekDisplayParemterChangedCallback, public juce::Component, public juce::Timer
 {
 public:
@@ -38,6 +38,10 @@ private:
     juce::String activeParameterId;
     IVekDisplaySource& source;
     std::array<float, IVekDisplaySource::previewColumns> previewSums {};
+    bool previewValid = false;
+
+    // Runs the envelope preview; true when its curve differs visibly from the one drawn.
+    bool updatePreview();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekDisplay)
 };

@@ -38,3 +38,17 @@ void VekMeterComponent::paint (juce::Graphics& g)
     if (stereo && rightWidth > 0)
         g.fillRect (m, row + 1, rightWidth, row - 1);
 }
+
+bool VekMeterComponent::setLevels (float left, float right)
+{
+    // Compared as the bar widths paint() draws, the only thing a repaint could change.
+    const float trackWidth = (float) (getWidth() - 2 * margin);
+    auto barWidth = [trackWidth] (float level) { return (int) (level * trackWidth); };
+    const bool changed = barWidth (left) != barWidth (leftLevel) || barWidth (right) != barWidth (rightLevel);
+    leftLevel = left;
+    rightLevel = right;
+
+    if (changed)
+        repaint();
+    return changed;
+}

@@ -159,8 +159,14 @@ juce::String MasterComponent::getChordStatus() const
 
 void MasterComponent::timerCallback()
 {
-    // Host notes, presets and system exclusive change the chord memory behind the panel's back.
-    repaint();
+    // Host notes, presets and system exclusive change the chord memory behind the panel's back;
+    // only a change of the status it shows is worth a repaint.
+    auto status = getChordStatus();
+    if (status != shownChordStatus)
+    {
+        shownChordStatus = std::move (status);
+        repaint();
+    }
 }
 
 void MasterComponent::updateColours (juce::Colour header, juce::Colour text)

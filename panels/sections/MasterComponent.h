@@ -81,6 +81,8 @@ public:
 
 private:
     void timerCallback() override;
+    // The chord status the last polling tick saw.
+    juce::String shownChordStatus;
     // The engine's settings block, or nullptr while the processor has no engine.
     ParamHelper* chordMemory() const noexcept;
     void drawOctaveLabels (juce::Graphics&);

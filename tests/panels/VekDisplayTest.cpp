@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PanelTestSupport.h"
 #include "panels/VekDisplay.h"
 #include "panels/VekLookAndFeel.h"
 #include "panels/VekSliderAttachment.h"
 #include "panels/controls/ImageSlider.h"
 #include "panels/controls/VekKnobComponent.h"
+#include "support/RepaintCounter.h"
 
 namespace
 {
@@ -24,12 +27,13 @@ public:
     {
         ++previews;
         for (size_t i = 0; i < sums.size(); ++i)
-            sums[i] = i < (size_t) previewGateOffColumn ? 20.0f : 0.0f;
+            sums[i] = i < (size_t) previewGateOffColumn ? level : 0.0f;
     }
 
     paneltest::TestProcessor& processor;
     juce::String programName { "Init" };
     int previews = 0;
+    float level = 20.0f;
 };
 
 class VekDisplayTest : public ::testing::Test
@@ -128,4 +132,36 @@ TEST_F (VekDisplayTest, PaintsScreenPreviewAndGrid)
     narrow.setSize (15, 15);
     auto small = paneltest::render (narrow);
     EXPECT_TRUE (small.isValid()); // too small for a grid; paints without trouble
+}
+
+TEST_F (VekDisplayTest, TicksRepaintOnlyWhatChanged)
+{
+    display.setSize (600, 60);
+    display.timerCallback();
+    auto& counter = vektest::RepaintCounter::installOn (display);
+
+    for (int i = 0; i < 5; ++i)
+        display.timerCallback();
+    EXPECT_EQ (counter.requests, 0) << "an idle screen repaints nothing";
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "program name", [this] { source.programName = "Brass 2"; } },
+        { "envelope preview", [this] { source.level = 10.0f; } },
+        { "touched parameter", [this] { display.showParameterValue (cutoffId, 0.5f); } },
+    };
+    for (const auto& c : cases)
+    {
+        counter.requests = 0;
+        c.change();
+        display.timerCallback();
+        EXPECT_GT (counter.requests, 0) << c.what;
+        counter.requests = 0;
+        display.timerCallback();
+        EXPECT_EQ (counter.requests, 0) << c.what << " repaints once";
+    }
 }
