@@ -907,3 +907,24 @@ TEST (ClapNoteExpressions, BrightnessChangesTheSound)
         EXPECT_GT (rms (with, settled), 2.0 * rms (without, settled)) << (expressionsFirst ? "listed first" : "listed after");
     }
 }
+
+TEST (ClapNoteExpressions, PressureChangesTheSound)
+{
+    // Pressure opens the amplifier as far as "VCA Aftertouch" allows: full pressure adds 1 to the
+    // amplifier's gain, which the patch's velocity mode makes 0.9 * 0.8 + 0.1 = 0.82 without it.
+    const size_t settled = 12000;
+    const std::vector<std::pair<const char*, double>> settings { { "VCA Aftertouch", 1.0 } };
+    const auto without = renderMpeNote ({}, settings);
+    ASSERT_FALSE (without.empty());
+    EXPECT_GT (rms (without, settled), 1.0e-4) << "the note must be heard";
+
+    for (const bool expressionsFirst : { false, true })
+    {
+        SCOPED_TRACE (expressionsFirst ? "expression listed before the note-on" : "expression listed after the note-on");
+        const auto full = renderMpeNote ({ { CLAP_NOTE_EXPRESSION_PRESSURE, 1.0 } }, settings, expressionsFirst);
+        const auto half = renderMpeNote ({ { CLAP_NOTE_EXPRESSION_PRESSURE, 0.5 } }, settings, expressionsFirst);
+        EXPECT_NEAR (rms (full, settled) / rms (without, settled), 1.82 / 0.82, 0.05);
+        EXPECT_GT (rms (half, settled), 1.2 * rms (without, settled));
+        EXPECT_LT (rms (half, settled), 0.9 * rms (full, settled));
+    }
+}
