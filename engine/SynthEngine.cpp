@@ -20,6 +20,7 @@
 #include "engine/voice/BlepCreator.h"
 #include "engine/voice/VoiceManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
@@ -335,6 +336,9 @@ void SynthEngine::setSampleRate (float fs)
     if (fadeOutAndIn)
         fadeOutAndIn->setSampleRate (r);
     meterDecay = std::min (1.0f - 2.0f / r, 0.999999f);
+    // A prepared engine starts at the bell's settings; the next sample takes them.
+    eqGlide.snap = true;
+    eqSettings.changed = true;
     if (dcOffsetCalculator)
         dcOffsetCalculator->setSampleRate (r);
     if (highPassFilter)
@@ -542,6 +546,8 @@ void SynthEngine::bellEq (float& left, float& right) noexcept
 {
     if (eqSettings.changed.load (std::memory_order_relaxed))
         applyEqSettings();
+    if (eqGlide.stepsLeft > 0 && --eqGlide.countdown <= 0)
+        stepEqGlide();
     if (! eqFilterLeft->active)
         return;
     left = eqFilterLeft->process (left);
@@ -644,14 +650,66 @@ void SynthEngine::applyHoldNow (bool on) noexcept
 void SynthEngine::applyEqSettings() noexcept
 {
     eqSettings.changed.store (false);
-    const float gain = eqSettings.gain.load();
+    auto& g = eqGlide;
+    g.frequency = eqSettings.frequency.load();
+    g.q = eqSettings.q.load();
+    g.gain = eqSettings.gain.load();
+
+    // While the bell is off and stays off, nothing is heard of it: no glide is needed.
+    if (g.snap || (g.currentGain == 0.0f && g.gain == 0.0f))
+    {
+        g.snap = false;
+        g.stepsLeft = 0;
+        g.logFrequency = std::log2 (std::fmax (g.frequency, 1.0e-6f));
+        g.logQ = std::log2 (std::fmax (g.q, 1.0e-6f));
+        g.currentGain = g.gain;
+        setEqFilters (g.frequency, g.q, g.gain, g.gain != 0.0f);
+        return;
+    }
+
+    const int steps = std::max (1, (int) std::lround (eqGlideSeconds * sampleRate / (float) eqControlInterval));
+    const float n = (float) steps;
+    g.stepLogFrequency = (std::log2 (std::fmax (g.frequency, 1.0e-6f)) - g.logFrequency) / n;
+    g.stepLogQ = (std::log2 (std::fmax (g.q, 1.0e-6f)) - g.logQ) / n;
+    g.stepGain = (g.gain - g.currentGain) / n;
+    g.stepsLeft = steps;
+    g.countdown = 1;  // the first step is taken at this sample
+}
+
+void SynthEngine::stepEqGlide() noexcept
+{
+    auto& g = eqGlide;
+    g.countdown = eqControlInterval;
+    if (--g.stepsLeft <= 0)
+    {
+        // The last step lands exactly on the setting, so the settled sound is the setting's own.
+        g.stepsLeft = 0;
+        g.logFrequency = std::log2 (std::fmax (g.frequency, 1.0e-6f));
+        g.logQ = std::log2 (std::fmax (g.q, 1.0e-6f));
+        g.currentGain = g.gain;
+        setEqFilters (g.frequency, g.q, g.gain, g.gain != 0.0f);
+        return;
+    }
+    g.logFrequency += g.stepLogFrequency;
+    g.logQ += g.stepLogQ;
+    g.currentGain += g.stepGain;
+    // On the way between two settings the bell stays on, even where the gain passes 0 dB.
+    setEqFilters (std::exp2 (g.logFrequency), std::exp2 (g.logQ), g.currentGain, true);
+}
+
+void SynthEngine::setEqFilters (float frequency, float q, float gain, bool active) noexcept
+{
     const float a = (float) std::exp2 ((double) gain * 0.0830482023721841);
+    // A bell switched on again starts from silence, not from the state it was left with.
+    const bool wasActive = eqFilterLeft->active;
     for (auto* filter : { eqFilterLeft.get(), eqFilterRight.get() })
     {
-        filter->frequency = eqSettings.frequency.load();
-        filter->q = eqSettings.q.load();
-        filter->active = gain != 0.0f;
+        filter->frequency = frequency;
+        filter->q = q;
+        filter->active = active;
         filter->coefficients.setGain (a);
+        if (active && ! wasActive)
+            filter->reset();
     }
     updateEqFilters();
 }

@@ -130,6 +130,21 @@ public:
         std::atomic<float> frequency { 1000.0f }, q { 1.4142135f }, gain { 0.0f };
         std::atomic<bool> changed { false };
     } eqSettings;
+    // The settings the bell's filters run with. A new setting is reached by a glide (frequency
+    // and Q on a log scale, gain in dB) over eqGlideSeconds, the coefficients recomputed every
+    // eqControlInterval samples: a filter whose state built up under one setting and is then
+    // read with coefficients of a far different one rings out in a burst.
+    static constexpr float eqGlideSeconds = 0.01f;
+    static constexpr int eqControlInterval = 8;
+    struct EqGlide
+    {
+        float frequency = 1000.0f, q = 1.4142135f, gain = 0.0f;           // where the glide ends
+        float logFrequency = 0.0f, logQ = 0.0f, currentGain = 0.0f;       // where it is now
+        float stepLogFrequency = 0.0f, stepLogQ = 0.0f, stepGain = 0.0f;  // per control step
+        int stepsLeft = 0;
+        int countdown = 0;
+        bool snap = true;  // the first settings after a (re)start are taken at once
+    } eqGlide;
     Params& params;
     IVekProcessorInterface& processor;
     SysexHandler* sysexHandler;
@@ -156,6 +171,8 @@ private:
     void displayTextsChanged();
     void updateEqFilters();
     void applyEqSettings() noexcept;
+    void stepEqGlide() noexcept;
+    void setEqFilters (float frequency, float q, float gain, bool active) noexcept;
 
     // Stages of the per-sample chain.
     void stepArpeggiator() noexcept;

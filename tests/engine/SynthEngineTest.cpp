@@ -184,13 +184,24 @@ TEST_F (SynthEngineTest, ParameterSysexMessageLayout)
 
 TEST_F (SynthEngineTest, EqGainSwitchesTheBellOnlyAwayFromZero)
 {
-    // The settings reach the filters on the audio thread, at the next sample.
-    auto setAndRender = [this] (const char* id, float value) {
-        set (id, value);
+    // The settings reach the filters on the audio thread, from the next sample on, by a glide
+    // that ends exactly at the setting.
+    auto render = [this] (int samples) {
         float l = 0.0f, r = 0.0f;
-        engine.process (&l, &r);
+        for (int i = 0; i < samples; ++i)
+            engine.process (&l, &r);
     };
-    setAndRender (vek::paramEqBellGain, 6.0f);
+    const int settled = (int) (2.0f * SynthEngine::eqGlideSeconds * 44100.0f);
+    auto setAndRender = [&] (const char* id, float value) {
+        set (id, value);
+        render (settled);
+    };
+    set (vek::paramEqBellGain, 6.0f);
+    render (1);
+    EXPECT_TRUE (engine.eqFilterLeft->active);
+    EXPECT_GT (engine.eqFilterLeft->coefficients.A, 1.0f);
+    EXPECT_LT (engine.eqFilterLeft->coefficients.A, std::pow (10.0, 6.0 / 40.0) - 1e-3);
+    render (settled);
     EXPECT_TRUE (engine.eqFilterLeft->active);
     EXPECT_NEAR (engine.eqFilterLeft->coefficients.A, std::pow (10.0, 6.0 / 40.0), 1e-5);
     setAndRender (vek::paramEqBellGain, 0.0f);
