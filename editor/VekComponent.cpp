@@ -69,14 +69,11 @@ VekComponent::VekComponent (VekCore& p)
 
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setPluginSize (keyboardVisible ? designHeightWithKeyboard : designHeightWithoutKeyboard);
-
-    focusKeeper = std::make_unique<VekKeyboardFocusKeeper> (*this);
 }
 
 VekComponent::~VekComponent()
 {
     stopTimer();
-    focusKeeper.reset();
     mainView->getKeyboardToggle().removeListener (this);
     mainView.reset();
     // Nothing may still refer to the look-and-feel when it goes: this editor lets go of it

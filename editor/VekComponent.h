@@ -7,8 +7,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/VekKeyboardFocusKeeper.h"
-
 class VekCore;
 class VekPropertiesBase;
 class VekLookAndFeel;
@@ -65,9 +63,6 @@ private:
     std::unique_ptr<VekLookAndFeel> lookAndFeel;
     // The front panel.
     std::unique_ptr<VekScalableComponent> mainView;
-    // Keeps a clicked text field's keyboard focus through the host's and the window manager's
-    // handling of the same click.
-    std::unique_ptr<VekKeyboardFocusKeeper> focusKeeper;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekComponent)
 };
