@@ -2,6 +2,7 @@
 // can make them: a held chord through the bell equaliser and the effects, all at their maximum,
 // then some of them set to their minimum between two samples. The output on the way must stay near
 // the levels before the jump and after it has settled.
+#include "support/FakePresetProcessor.h"
 #include "engine/SynthEngine.h"
 
 #include "core/AudioProcessorDummy.h"
@@ -18,18 +19,8 @@
 
 namespace
 {
-struct NoPresets : IVekProcessorInterface
-{
-    juce::Result loadPreset (juce::String) override { return juce::Result::ok(); }
-    bool savePreset (juce::String) override { return true; }
-    juce::String getProgramFullPath() override { return {}; }
-    juce::String getProgramNameInternal() override { return {}; }
-    void setProgramFullPath (juce::String) override {}
-    void setProgramNameInternal (juce::String) override {}
-    juce::String getDefaultPresetDirectory() override { return {}; }
-    void undo() override {}
-    void redo() override {}
-};
+// The engine asks nothing of the preset side here.
+using NoPresets = vektest::FakePresetProcessor;
 
 constexpr float sampleRate = 48000.0f;
 constexpr int chord[] = { 48, 55, 60, 64 };

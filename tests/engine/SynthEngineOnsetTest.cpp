@@ -1,6 +1,7 @@
 // What a chord's onset adds below the notes: with every parameter at its default, the 20-60 Hz
 // band of the output and its mean at the onset of the voices' first chord and of a later chord,
 // with the DC stage on and off, against the level of the held chord.
+#include "support/FakePresetProcessor.h"
 #include "engine/SynthEngine.h"
 
 #include "core/AudioProcessorDummy.h"
@@ -16,18 +17,8 @@
 
 namespace
 {
-struct NoPresets : IVekProcessorInterface
-{
-    juce::Result loadPreset (juce::String) override { return juce::Result::ok(); }
-    bool savePreset (juce::String) override { return true; }
-    juce::String getProgramFullPath() override { return {}; }
-    juce::String getProgramNameInternal() override { return {}; }
-    void setProgramFullPath (juce::String) override {}
-    void setProgramNameInternal (juce::String) override {}
-    juce::String getDefaultPresetDirectory() override { return {}; }
-    void undo() override {}
-    void redo() override {}
-};
+// The engine asks nothing of the preset side here.
+using NoPresets = vektest::FakePresetProcessor;
 
 constexpr double sampleRate = 48000.0;
 constexpr int chordNotes[] = { 48, 52, 55, 60, 64, 67 };

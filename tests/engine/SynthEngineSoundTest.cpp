@@ -15,6 +15,7 @@
 // (from the source folder): the test then writes <patch>.f32 into that folder instead of
 // comparing. Format: the raw render, 32-bit little-endian floats, left and right interleaved,
 // 48 kHz, `frames` frames.
+#include "support/FakePresetProcessor.h"
 #include "engine/SynthEngine.h"
 
 #include "core/AudioProcessorDummy.h"
@@ -40,18 +41,8 @@ namespace
 constexpr float renderRate = 48000.0f;
 constexpr int frames = 4096;
 
-struct NoPresets : IVekProcessorInterface
-{
-    juce::Result loadPreset (juce::String) override { return juce::Result::ok(); }
-    bool savePreset (juce::String) override { return true; }
-    juce::String getProgramFullPath() override { return {}; }
-    juce::String getProgramNameInternal() override { return {}; }
-    void setProgramFullPath (juce::String) override {}
-    void setProgramNameInternal (juce::String) override {}
-    juce::String getDefaultPresetDirectory() override { return {}; }
-    void undo() override {}
-    void redo() override {}
-};
+// The engine asks nothing of the preset side here.
+using NoPresets = vektest::FakePresetProcessor;
 
 using Settings = std::vector<std::pair<const char*, float>>;
 using SetParameter = std::function<void (const char*, float)>;
