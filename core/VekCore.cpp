@@ -504,7 +504,7 @@ void VekCore::handleMidiEvent (const juce::MidiMessage& m)
 
     // A: while MPE is on the MPE instrument sees every event first and starts and stops notes
     // itself through its callbacks. In legacy mode it would only keep a note list nobody
-    // reads (switching modes releases every note), and grow and shrink it on the heap.
+    // reads (switching modes releases every note).
     if (mpeOn)
         mpeProcessor->instrument.processNextMidiEvent (m);
 

@@ -51,7 +51,7 @@ void MpeNoteRecord::setSampleRate (float fs) noexcept
 //==============================================================================
 VekMpeProcessor::VekMpeProcessor()
 {
-    instrument.addListener (this);
+    instrument.setListener (this);
     for (auto& record : noteRecords)
     {
         record.settings = this;
@@ -62,7 +62,7 @@ VekMpeProcessor::VekMpeProcessor()
 
 VekMpeProcessor::~VekMpeProcessor()
 {
-    instrument.removeListener (this);
+    instrument.setListener (nullptr);
     switchCallback = nullptr;
 }
 

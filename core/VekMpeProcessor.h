@@ -1,6 +1,6 @@
 // MIDI Polyphonic Expression.
 //
-// Every incoming MIDI event passes through `instrument`. With MPE off the instrument is in
+// While MPE is on every incoming MIDI event passes through `instrument`. With MPE off it is in
 // legacy mode and this class stays passive: notes reach the engine through the per-sample
 // dispatch. With MPE on the instrument runs one lower zone (master channel 1, member channels
 // 2..16, per-note bend range 48 semitones, master range from "BenderRange"); its callbacks
@@ -22,6 +22,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "core/VekMpeInstrument.h"
 #include "core/VekMpeInterface.h"
 #include "core/VekMpeNoteSnapshot.h"
 
@@ -77,7 +78,7 @@ struct MpeNoteRecord
     void setSampleRate (float fs) noexcept;
 };
 
-class VekMpeProcessor : public juce::MPEInstrument::Listener,
+class VekMpeProcessor : public VekMpeInstrument::Listener,
                         public juce::AudioProcessorValueTreeState::Listener,
                         public juce::ActionBroadcaster
 {
@@ -141,7 +142,8 @@ public:
     void resetSettings() noexcept;
 
     //==============================================================================
-    juce::MPEInstrument instrument;
+    // The audio thread's note tracker; its one listener is this processor.
+    VekMpeInstrument instrument;
     // Receives note-on and note-off; set by the processor. Not owned.
     std::atomic<VekMpeInterface*> noteTarget { nullptr };
     std::atomic<int> bendRange { 1 };

@@ -30,6 +30,7 @@
 #include "core/VekConstants.h"
 #include "core/VekCore.h"
 #include "core/VekMidiProcessorBase.h"
+#include "core/VekMpeProcessor.h"
 
 namespace juce
 {
@@ -319,6 +320,147 @@ TEST (RenderThreadAllocation, SteadyRenderingAllocatesNothingAndTakesOnlyAllowed
     int unexpected = 0;
     std::string lockReport;
     for (const auto& [frames, count] : lockSites)
+    {
+        unexpected += count;
+        lockReport += describe (frames, count);
+    }
+    EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
+    EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
+}
+
+namespace
+{
+// Empties a recorder, so that a test counts only what its own render did.
+void resetRecorder (Recorder& recorder)
+{
+    for (auto& stack : recorder.stacks)
+        stack = Stack {};
+    recorder.count = 0;
+    recorder.lost = 0;
+}
+} // namespace
+
+// MPE mode: the MPE instrument sees every event first and plays the notes itself. Notes start
+// and end on the member channels (several at once on some, one after the other on others, held
+// by the pedal on the master channel), each with its own bend, pressure and timbre, while the
+// master channel bends the whole zone. Two seconds are rendered, the first one not counted.
+TEST (RenderThreadAllocation, MpeRenderingAllocatesNothingAndTakesOnlyAllowedLocks)
+{
+    {
+        void* frames[4];
+        backtrace (frames, 4);
+        pthread_mutex_t warm = PTHREAD_MUTEX_INITIALIZER;
+        pthread_mutex_lock (&warm);
+        pthread_mutex_unlock (&warm);
+    }
+    resetRecorder (allocations);
+    resetRecorder (locks);
+    ASSERT_NE (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook), 0)
+        << "the program must run under AddressSanitizer";
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int warmUpBlocks = (int) sampleRate / blockSize;
+    constexpr int totalBlocks = (int) (2.0 * sampleRate) / blockSize;
+    constexpr int blocksPerTick = 4;
+
+    VekCore core;
+    core.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    core.prepareToPlay (sampleRate, blockSize);
+    parameter (core, vek::paramArpMode).setValueNotifyingHost (0.0f);
+    parameter (core, vek::paramMpeEnabled).setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+
+    // Every 24 blocks a round of notes: on member channel 2 + k, key 48 + 5k (+ the round's
+    // offset); channels 2..5 play two keys at once. Each note ends a few blocks later, its
+    // own number of blocks after its start.
+    auto makeBlock = [&] (int block) {
+        midi.clear();
+        const int step = block % 24;
+        const int offset = (block / 24) % 7;
+        for (int k = 0; k < 10; ++k)
+        {
+            const int channel = 2 + k;
+            const int key = 48 + 5 * k + offset;
+            if (step == k)
+            {
+                midi.addEvent (juce::MidiMessage::pitchWheel (channel, 8192 + 512 * (k - 5)), 1);
+                midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) (60 + 6 * k)), 2);
+                if (k < 4)
+                    midi.addEvent (juce::MidiMessage::noteOn (channel, key + 12, (juce::uint8) 70), 3);
+            }
+            if (step == k + 8 + k % 5)
+            {
+                midi.addEvent (juce::MidiMessage::noteOff (channel, key), 40);
+                if (k < 4)
+                    midi.addEvent (juce::MidiMessage::noteOn (channel, key + 12, (juce::uint8) 0), 41);
+            }
+            // Per-note expression on the channels that sound.
+            if (step > k && step < k + 8)
+            {
+                midi.addEvent (juce::MidiMessage::pitchWheel (channel, (block * 389 + 1000 * k) % 16384), 5 + k);
+                midi.addEvent (juce::MidiMessage::channelPressureChange (channel, (block * 7 + k) % 128), 20 + k);
+                midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, (block * 5 + 3 * k) % 128), 60 + k);
+                midi.addEvent (juce::MidiMessage::aftertouchChange (channel, key, (block * 3) % 128), 80 + k);
+            }
+        }
+        // The zone's bend, pressure and timbre on the master channel; the pedal down and up.
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 211) % 16384), 100);
+        if (block % 3 == 0)
+            midi.addEvent (juce::MidiMessage::channelPressureChange (1, block % 128), 110);
+        if (step == 6 || step == 16)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, step == 6 ? 127 : 0), 120);
+        if (step == 12 || step == 20)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 66, step == 12 ? 127 : 0), 130);
+    };
+
+    std::atomic<int> nonFinite { 0 };
+    std::atomic<bool> mpeWasOn { false };
+    auto renderChunk = [&] (int first, int count) {
+        std::thread render ([&] {
+            isRenderThread = true;
+            for (int block = first; block < first + count; ++block)
+            {
+                makeBlock (block);
+                counting = block >= warmUpBlocks;
+                buffer.clear();
+                core.processBlock (buffer, midi);
+                counting = false;
+                if (core.mpeProcessor->isMpeOn())
+                    mpeWasOn = true;
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        if (! std::isfinite (buffer.getSample (channel, i)))
+                            ++nonFinite;
+            }
+            isRenderThread = false;
+        });
+        render.join();
+    };
+
+    for (int block = 0; block < totalBlocks; block += blocksPerTick)
+    {
+        renderChunk (block, std::min (blocksPerTick, totalBlocks - block));
+        core.getMidiProcessor().timerCallback();
+        pumpMessages();
+    }
+    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
+
+    EXPECT_TRUE (mpeWasOn.load());
+    EXPECT_EQ (nonFinite.load(), 0);
+
+    std::string allocationReport;
+    for (const auto& [frames, count] : groupStacks (allocations, false))
+        allocationReport += describe (frames, count);
+    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread after warm-up, by call site:\n"
+                                            << allocationReport;
+
+    int unexpected = 0;
+    std::string lockReport;
+    for (const auto& [frames, count] : groupStacks (locks, true))
     {
         unexpected += count;
         lockReport += describe (frames, count);
