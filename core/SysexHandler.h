@@ -59,7 +59,8 @@ public:
     // Import.
 
     // Imports one message. On the message thread it is carried out at once. On any other
-    // thread (the audio thread's MIDI dispatch) parameter changes happen at once unless
+    // thread (the audio thread's MIDI dispatch) parameter changes happen at once and the
+    // program name and the emptied catalogue entry follow on the message thread, unless
     // saveToFile is set, in which case the whole import is handed to the message thread.
     // folderName names the sub-folder of the preset folder that a bulk message's tones are saved
     // into (empty: a dated folder).
@@ -76,7 +77,8 @@ public:
     // those that travel as their plain value (choices, switches, DcoSubLevel, Noise).
     static bool getIsFloatValue (juce::RangedAudioParameter* parameter);
 
-    // Applies one 32-byte bulk tone record; a named tone renames the program "NNN name".
+    // Applies one 32-byte bulk tone record; a named tone renames the program "NNN name" (from
+    // other threads than the message thread, once the message thread has taken the name over).
     // Returns the tone's name (empty when it has none).
     juce::String singleBulkPresetImport (const juce::uint8* record, int toneNumber, bool notifyHost);
 
