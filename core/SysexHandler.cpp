@@ -5,6 +5,7 @@
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "core/VekMidiProcessorBase.h"
 #include "core/VekPropertiesBase.h"
 
 namespace
@@ -40,11 +41,55 @@ constexpr int maximumUnnamedTries = 10000;
 SysexHandler::SysexHandler (Params* p, VekMidiProcessorBase* midi, IVekProcessorInterface* proc, VekPropertiesBase* store)
     : params (p), midiProcessor (midi), processor (proc), settingsStore (store)
 {
+    // Without a message manager there is no other thread to hand work to (see isOnMessageThread).
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (handOverIntervalMs);
 }
 
 SysexHandler::~SysexHandler()
 {
+    stopTimer();
     cancelPendingUpdate();
+}
+
+//==============================================================================
+void SysexHandler::FixedName::append (char c) noexcept
+{
+    if (length < capacity)
+        text[length++] = c;
+}
+
+void SysexHandler::FixedName::append (const FixedName& other) noexcept
+{
+    for (int i = 0; i < other.length; ++i)
+        append (other.text[i]);
+}
+
+SysexHandler::FixedName SysexHandler::FixedName::trimmed() const noexcept
+{
+    int first = 0;
+    int end = length;
+    while (first < end && text[first] == ' ')
+        ++first;
+    while (end > first && text[end - 1] == ' ')
+        --end;
+    FixedName result;
+    for (int i = first; i < end; ++i)
+        result.append (text[i]);
+    return result;
+}
+
+juce::String SysexHandler::FixedName::toString() const
+{
+    return juce::String (text, (size_t) length);
+}
+
+bool SysexHandler::isOnMessageThread()
+{
+    if (VekMidiProcessorBase::isRendering())
+        return false;
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    return messageManager == nullptr || messageManager->isThisTheMessageThread();
 }
 
 //==============================================================================
@@ -93,8 +138,8 @@ void SysexHandler::receiveSysex (const juce::uint8* data, int size, bool saveToF
 {
     if (data == nullptr || size <= 0)
         return;
-    // Asked only when saving (JUCE's answer takes a lock).
-    if (saveToFile && ! juce::MessageManager::existsAndIsCurrentThread())
+    const bool onMessageThread = isOnMessageThread();
+    if (saveToFile && ! onMessageThread)
     {
         // File work and the catalogue entry belong to the message thread; doing the whole
         // import there keeps each tone and the file saved for it together.
@@ -105,25 +150,31 @@ void SysexHandler::receiveSysex (const juce::uint8* data, int size, bool saveToF
         }
         return;
     }
-    importNow (data, size, saveToFile, folderName);
+    importNow (data, size, saveToFile, folderName, onMessageThread);
 }
 
-void SysexHandler::importNow (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName)
+void SysexHandler::importNow (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName,
+                              bool onMessageThread)
 {
     if (params == nullptr || data == nullptr || size < 8 || data[0] != 0xF0 || data[1] != manufacturerId
         || data[4] != formatId)
         return;
 
+    // What earlier imports on the audio thread left behind comes first: their name must not
+    // replace this one's later.
+    if (onMessageThread)
+        deliverHandedOver();
+
     switch (data[2])
     {
-        case kindTone: importTone (data, size, saveToFile); break;
+        case kindTone: importTone (data, size, saveToFile, onMessageThread); break;
         case kindParameter: importParameters (data, size); break;
-        case kindBulk: importBulk (data, size, saveToFile, folderName); break;
+        case kindBulk: importBulk (data, size, saveToFile, folderName, onMessageThread); break;
         default: break;
     }
 }
 
-void SysexHandler::resetForImport()
+void SysexHandler::resetForImport (bool onMessageThread)
 {
     for (auto it = params->parameterMap.begin(); it != params->parameterMap.end(); ++it)
     {
@@ -135,23 +186,30 @@ void SysexHandler::resetForImport()
         parameter->setValueNotifyingHost (parameter->getDefaultValue());
     }
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
+    if (onMessageThread)
         params->presetData.reset();
-    }
     else
-    {
-        // The catalogue entry is the message thread's.
-        catalogueResetPending = true;
-        triggerAsyncUpdate();
-    }
+        catalogueResetPending = true; // the catalogue entry is the message thread's
 }
 
-void SysexHandler::importTone (const juce::uint8* data, int size, bool saveToFile)
+void SysexHandler::setProgramName (const FixedName& name, bool onMessageThread)
 {
-    resetForImport();
+    if (onMessageThread)
+    {
+        params->programName.set (name.toString());
+        return;
+    }
+    // Only the newest name counts: a full queue gives up its oldest for it.
+    FixedName dropped;
+    while (! nameQueue.push (name))
+        nameQueue.pop (dropped);
+}
 
-    juce::String name;
+void SysexHandler::importTone (const juce::uint8* data, int size, bool saveToFile, bool onMessageThread)
+{
+    resetForImport (onMessageThread);
+
+    FixedName name;
     const int count = (size - 8) % 256;
     for (int k = 0; k < count; ++k)
     {
@@ -165,15 +223,15 @@ void SysexHandler::importTone (const juce::uint8* data, int size, bool saveToFil
         {
             if (byte <= highestNameCode)
                 if (const auto c = nameCharacter (byte))
-                    name += juce::String::charToString (c);
+                    name.append ((char) c);
         }
     }
 
-    if (name.isNotEmpty())
-        params->programName.set (name.trim());
+    if (name.length > 0)
+        setProgramName (name.trimmed(), onMessageThread);
 
     if (saveToFile)
-        saveCurrentPresetToFile (name, getDirectory ({}));
+        saveCurrentPresetToFile (name.toString(), getDirectory ({}));
 }
 
 void SysexHandler::importParameters (const juce::uint8* data, int size)
@@ -188,9 +246,10 @@ void SysexHandler::importParameters (const juce::uint8* data, int size)
     }
 }
 
-void SysexHandler::importBulk (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName)
+void SysexHandler::importBulk (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName,
+                               bool onMessageThread)
 {
-    resetForImport();
+    resetForImport (onMessageThread);
 
     std::array<juce::uint8, 128> unpacked {};
     if (! unpackBulkData (data, size, unpacked) || data[5] != 0x20)
@@ -202,14 +261,26 @@ void SysexHandler::importBulk (const juce::uint8* data, int size, bool saveToFil
         folder = getDirectory (folderName);
 
     // Every tone of the dump is kept: while saving to files each one is saved right after it
-    // is applied (otherwise only the last tone would survive the import).
+    // is applied (otherwise only the last tone would survive the import). The name left is the
+    // last named tone's.
+    bool anyNamed = false;
+    FixedName lastProgramName;
     for (int i = 0; i < bulkToneCount; ++i)
     {
-        const juce::String toneName = singleBulkPresetImport (unpacked.data() + i * bulkRecordSize, firstTone + i,
-                                                              i == bulkToneCount - 1);
+        FixedName toneName, programName;
+        if (applyBulkTone (unpacked.data() + i * bulkRecordSize, firstTone + i, i == bulkToneCount - 1, toneName,
+                           programName))
+        {
+            anyNamed = true;
+            lastProgramName = programName;
+            if (onMessageThread)
+                setProgramName (programName, true);
+        }
         if (saveToFile)
-            saveCurrentPresetToFile (toneName.trim().isNotEmpty() ? params->programName.get() : juce::String(), folder);
+            saveCurrentPresetToFile (toneName.trimmed().length > 0 ? params->programName.get() : juce::String(), folder);
     }
+    if (anyNamed && ! onMessageThread)
+        setProgramName (lastProgramName, false);
 }
 
 bool SysexHandler::unpackBulkData (const juce::uint8* message, int size, std::array<juce::uint8, 128>& data)
@@ -221,7 +292,23 @@ bool SysexHandler::unpackBulkData (const juce::uint8* message, int size, std::ar
     return true;
 }
 
-void SysexHandler::decodeBulkTone (const juce::uint8* r, std::array<juce::uint8, toneParameterCount>& v, juce::String& name)
+void SysexHandler::decodeBulkTone (const juce::uint8* record, std::array<juce::uint8, toneParameterCount>& values,
+                                   juce::String& name)
+{
+    decodeBulkValues (record, values);
+    name = decodeBulkName (record).toString();
+}
+
+SysexHandler::FixedName SysexHandler::decodeBulkName (const juce::uint8* record) noexcept
+{
+    FixedName name;
+    for (int k = 21; k <= 30; ++k)
+        if (const auto c = nameCharacter (record[k] & 0x3F))
+            name.append ((char) c);
+    return name;
+}
+
+void SysexHandler::decodeBulkValues (const juce::uint8* r, std::array<juce::uint8, toneParameterCount>& v) noexcept
 {
     auto bits2 = [r] (int high, int low) { return (juce::uint8) ((bit7 (r[high]) << 1) | bit7 (r[low])); };
     auto bits3 = [r] (int high, int mid, int low) {
@@ -266,29 +353,44 @@ void SysexHandler::decodeBulkTone (const juce::uint8* r, std::array<juce::uint8,
     v[33] = (juce::uint8) (r[2] >> 4);   // EnvKeyFollow
     v[34] = (juce::uint8) ((((r[30] >> 6) & 1) << 6) | (top2 (r[29]) << 4) | (top2 (r[28]) << 2) | top2 (r[27])); // ChorusRate
     v[35] = (juce::uint8) (r[2] & 0x0F); // BenderRange
+}
 
-    name.clear();
-    for (int k = 21; k <= 30; ++k)
-        if (const auto c = nameCharacter (r[k] & 0x3F))
-            name += juce::String::charToString (c);
+bool SysexHandler::applyBulkTone (const juce::uint8* record, int toneNumber, bool notifyHost, FixedName& name,
+                                  FixedName& programName)
+{
+    std::array<juce::uint8, toneParameterCount> values {};
+    decodeBulkValues (record, values);
+    name = decodeBulkName (record);
+
+    for (int index = 0; index < toneParameterCount; ++index)
+        if (params->idBySysexIndex.contains (index))
+            setValue (params->idBySysexIndex[index], values[(size_t) index], notifyHost);
+
+    if (name.length == 0)
+        return false;
+    // "NNN name": the tone number with at least three digits.
+    char digits[12];
+    int count = 0;
+    for (unsigned int n = (unsigned int) juce::jmax (0, toneNumber); count == 0 || n > 0; n /= 10)
+        digits[count++] = (char) ('0' + n % 10);
+    programName = {};
+    for (int i = count; i < 3; ++i)
+        programName.append ('0');
+    while (count > 0)
+        programName.append (digits[--count]);
+    programName.append (' ');
+    programName.append (name.trimmed());
+    return true;
 }
 
 juce::String SysexHandler::singleBulkPresetImport (const juce::uint8* record, int toneNumber, bool notifyHost)
 {
     if (params == nullptr || record == nullptr)
         return {};
-
-    std::array<juce::uint8, toneParameterCount> values {};
-    juce::String name;
-    decodeBulkTone (record, values, name);
-
-    for (int index = 0; index < toneParameterCount; ++index)
-        if (params->idBySysexIndex.contains (index))
-            setValue (params->idBySysexIndex[index], values[(size_t) index], notifyHost);
-
-    if (name.isNotEmpty())
-        params->programName.set (juce::String (toneNumber).paddedLeft ('0', 3) + " " + name.trim());
-    return name;
+    FixedName name, programName;
+    if (applyBulkTone (record, toneNumber, notifyHost, name, programName))
+        setProgramName (programName, isOnMessageThread());
+    return name.toString();
 }
 
 //==============================================================================
@@ -346,14 +448,42 @@ void SysexHandler::saveCurrentPresetToFile (juce::String name, juce::File folder
 }
 
 //==============================================================================
+void SysexHandler::deliverPendingWork()
+{
+    deliverHandedOver();
+    handleUpdateNowIfNeeded();
+}
+
+void SysexHandler::deliverHandedOver()
+{
+    if (params == nullptr)
+        return;
+    if (catalogueResetPending.exchange (false))
+        params->presetData.reset();
+
+    bool any = false;
+    FixedName name, newest;
+    while (nameQueue.pop (name))
+    {
+        newest = name;
+        any = true;
+    }
+    if (any)
+        params->programName.set (newest.toString());
+}
+
+void SysexHandler::timerCallback()
+{
+    deliverHandedOver();
+}
+
 void SysexHandler::handleAsyncUpdate()
 {
-    if (catalogueResetPending.exchange (false) && params != nullptr)
-        params->presetData.reset();
+    deliverHandedOver();
 
     juce::MidiMessage message;
     while (importQueue.consume (message))
-        importNow (message.getRawData(), message.getRawDataSize(), true, {});
+        importNow (message.getRawData(), message.getRawDataSize(), true, {}, true);
 }
 
 //==============================================================================

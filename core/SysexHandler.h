@@ -15,7 +15,10 @@
 // happen there at once, with the listeners (engine, MPE, editor) and the host told. Everything
 // that touches files or the message-thread-only catalogue entry is handed to the message
 // thread: an import that saves preset files is carried out there as a whole, so each saved file
-// holds exactly the tone it is named after.
+// holds exactly the tone it is named after. An import that saves nothing leaves only its
+// program name (decoded into fixed storage) and the emptying of the catalogue entry behind; a
+// message-thread timer picks them up, so the audio thread neither allocates nor posts a
+// message (posting one takes the message queue's lock and may grow it).
 #pragma once
 
 #include <array>
@@ -32,7 +35,7 @@ class VekMidiProcessorBase;
 class IVekProcessorInterface;
 class VekPropertiesBase;
 
-class SysexHandler : private juce::AsyncUpdater
+class SysexHandler : private juce::AsyncUpdater, private juce::Timer
 {
 public:
     static constexpr juce::uint8 manufacturerId = 0x41;
@@ -56,7 +59,8 @@ public:
     // Import.
 
     // Imports one message. On the message thread it is carried out at once. On any other
-    // thread (the audio thread's MIDI dispatch) parameter changes happen at once unless
+    // thread (the audio thread's MIDI dispatch) parameter changes happen at once and the
+    // program name and the emptied catalogue entry follow on the message thread, unless
     // saveToFile is set, in which case the whole import is handed to the message thread.
     // folderName names the sub-folder of the preset folder that a bulk message's tones are saved
     // into (empty: a dated folder).
@@ -73,7 +77,8 @@ public:
     // those that travel as their plain value (choices, switches, DcoSubLevel, Noise).
     static bool getIsFloatValue (juce::RangedAudioParameter* parameter);
 
-    // Applies one 32-byte bulk tone record; a named tone renames the program "NNN name".
+    // Applies one 32-byte bulk tone record; a named tone renames the program "NNN name" (from
+    // other threads than the message thread, once the message thread has taken the name over).
     // Returns the tone's name (empty when it has none).
     juce::String singleBulkPresetImport (const juce::uint8* record, int toneNumber, bool notifyHost);
 
@@ -86,9 +91,12 @@ public:
     // An empty name gives "<yyyy-mm-dd> sysex import". juce::File() without a preset folder.
     juce::File getDirectory (juce::String name);
 
-    // Runs the message-thread part of imports handed over from other threads now, if any
-    // (normally the asynchronous update does it).
-    void deliverPendingWork() { handleUpdateNowIfNeeded(); }
+    // Message thread: runs the message-thread part of imports handed over from other threads
+    // now, if any (normally the timer and the asynchronous update do it).
+    void deliverPendingWork();
+
+    // How often the message thread looks for program names left by audio-thread imports.
+    static constexpr int handOverIntervalMs = 20;
 
     //==============================================================================
     // Decoding, exposed for the editor's import and for tests.
@@ -147,19 +155,55 @@ public:
     int unnamedPresetCounter = 0;
 
 private:
-    void handleAsyncUpdate() override;
+    // A name in place: a tone's ten characters, or "NNN " and those of a bulk tone.
+    struct FixedName
+    {
+        static constexpr int capacity = 16;
+        char text[capacity] {};
+        int length = 0;
 
-    void importNow (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName);
-    void importTone (const juce::uint8* data, int size, bool saveToFile);
+        void append (char c) noexcept;
+        void append (const FixedName& other) noexcept;
+        // Without leading and trailing spaces (the only blank a name code gives).
+        FixedName trimmed() const noexcept;
+        juce::String toString() const;
+    };
+
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    // True on the message thread (or where there is none), false on the audio thread and any
+    // other: the render thread is recognised without asking JUCE, whose answer takes a lock.
+    static bool isOnMessageThread();
+
+    void importNow (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName,
+                    bool onMessageThread);
+    void importTone (const juce::uint8* data, int size, bool saveToFile, bool onMessageThread);
     void importParameters (const juce::uint8* data, int size);
-    void importBulk (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName);
-    // Every parameter back to its default, the catalogue entry emptied (on the message thread).
-    void resetForImport();
+    void importBulk (const juce::uint8* data, int size, bool saveToFile, const juce::String& folderName,
+                     bool onMessageThread);
+    // Every parameter back to its default, the catalogue entry emptied (on the message thread:
+    // from another thread it is left to the timer).
+    void resetForImport (bool onMessageThread);
+    // Applies one bulk tone record; true when it is named, with its name and the program name
+    // "NNN name" it gives. Allocates nothing.
+    bool applyBulkTone (const juce::uint8* record, int toneNumber, bool notifyHost, FixedName& name,
+                        FixedName& programName);
+    static void decodeBulkValues (const juce::uint8* record, std::array<juce::uint8, toneParameterCount>& values) noexcept;
+    static FixedName decodeBulkName (const juce::uint8* record) noexcept;
+    // Sets the program name now on the message thread, else leaves it to the timer.
+    void setProgramName (const FixedName& name, bool onMessageThread);
+    // Message thread: carries out what audio-thread imports left behind, in order.
+    void deliverHandedOver();
     juce::String presetFolderPath();
 
     // Imports that save files, handed from the audio thread to the message thread.
     LockFreeQueue<juce::MidiMessage> importQueue;
+    // What imports that save nothing leave for the message thread: the catalogue entry to empty
+    // and their program names in order of arrival (only the newest counts; a full queue gives
+    // up its oldest name for the newest).
     std::atomic<bool> catalogueResetPending { false };
+    FixedQueue<FixedName> nameQueue { 16 };
 
     JUCE_DECLARE_NON_COPYABLE (SysexHandler)
 };

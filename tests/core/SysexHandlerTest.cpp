@@ -412,14 +412,21 @@ TEST_F (SysexHandlerTest, SavedFileNamesStayInTheFolderAndNeverReplaceAFile)
 
 TEST_F (SysexHandlerTest, ImportsFromTheAudioThreadLeaveFileWorkToTheMessageThread)
 {
-    params.presetData.update ([] (PresetData& d) { d.author = "Someone"; });
     const auto cutoffBefore = p (vek::paramVcfCutoff).getValue();
+    const auto expected = importedAsToneMessage (toneValues (4));
+    p (vek::paramVcfCutoff).setValueNotifyingHost (cutoffBefore);
+    params.programName.set ("Startup");
+    params.presetData.update ([] (PresetData& d) { d.author = "Someone"; });
 
-    // Without saving: the values change at once; the catalogue entry is emptied later.
+    // Without saving: the values change at once; the name and the emptied catalogue entry
+    // follow on the message thread.
     std::thread ([this] { handler.receiveSysex (messageOf (toneMessage (toneValues (4), "Lead")), false, {}); }).join();
-    EXPECT_EQ (params.programName.get(), "Lead");
+    for (int index = 0; index < toneCount; ++index)
+        EXPECT_FLOAT_EQ (normalised (index), expected[(size_t) index]) << index;
+    EXPECT_EQ (params.programName.get(), "Startup");
     EXPECT_EQ (params.presetData.get().author, "Someone");
     handler.deliverPendingWork();
+    EXPECT_EQ (params.programName.get(), "Lead");
     EXPECT_TRUE (params.presetData.get().author.isEmpty());
 
     // With saving: the whole import waits for the message thread, which applies and saves it.
@@ -431,6 +438,131 @@ TEST_F (SysexHandlerTest, ImportsFromTheAudioThreadLeaveFileWorkToTheMessageThre
     ASSERT_EQ (processor.saved.size(), 1u);
     EXPECT_EQ (processor.saved[0].file.getFileName(), "Pad.vekvornex");
     EXPECT_EQ (params.programName.get(), "Pad");
+}
+
+TEST_F (SysexHandlerTest, NamesFromTheAudioThreadArriveInOrder)
+{
+    const auto fromAudioThread = [this] (const std::vector<Bytes>& messages) {
+        std::thread ([this, &messages] {
+            for (const auto& m : messages)
+                handler.receiveSysex (messageOf (m), false, {});
+        }).join();
+    };
+    // Code 63 gives no character: a name of spaces is still a name (it renames the program),
+    // one of code 63 none.
+    const auto record = [] (int seed, const char* name) {
+        auto r = encodeRecord (toneValues (seed), name);
+        if (name[0] == 0)
+            for (int k = 21; k <= 30; ++k)
+                r[(size_t) k] |= 63;
+        return r;
+    };
+    const auto unnamedTone = [] (int seed) {
+        auto m = toneMessage (toneValues (seed), "");
+        std::fill (m.begin() + 7 + toneCount, m.end() - 1, (juce::uint8) 63);
+        return m;
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Bytes> messages;
+        const char* name; // after the message thread's turn
+    };
+    const Case cases[] = {
+        { "a bulk dump leaves its last tone's name",
+          { bulkMessage (5, { record (1, "Alpha"), record (2, ""), record (3, "Gamma 3"), record (4, "Delta") }) },
+          "008 Delta" },
+        { "or its last named tone's",
+          { bulkMessage (120, { record (1, "Alpha"), record (2, "Beta"), record (3, ""), record (4, "") }) },
+          "121 Beta" },
+        { "the newest of several names", { toneMessage (toneValues (1), "First"), toneMessage (toneValues (2), "Second") },
+          "Second" },
+        { "a tone after a reset keeps its own name",
+          { toneMessage (toneValues (1), "Lead"), bulkMessage (5, { record (1, "X"), record (1, "X"), record (1, "X"), record (1, "X") }, 0x21),
+            toneMessage (toneValues (2), "Pad") },
+          "Pad" },
+        { "an unnamed tone keeps the name before it", { toneMessage (toneValues (1), "Keep"), unnamedTone (2) },
+          "Keep" },
+        { "a bank then a tone", { bulkMessage (0, { record (1, "Alpha"), record (2, "B"), record (3, "C"), record (4, "D") }),
+                                  toneMessage (toneValues (2), "Solo") },
+          "Solo" },
+    };
+    for (const auto& c : cases)
+    {
+        params.programName.set ("Before");
+        fromAudioThread (c.messages);
+        EXPECT_EQ (params.programName.get(), "Before") << c.what;
+        handler.deliverPendingWork();
+        EXPECT_EQ (params.programName.get(), c.name) << c.what;
+    }
+
+    // More names than the hand-over holds: the newest still wins.
+    std::vector<Bytes> many;
+    for (int i = 0; i < 100; ++i)
+        many.push_back (toneMessage (toneValues (i), ("Tone " + std::to_string (i)).c_str()));
+    fromAudioThread (many);
+    handler.deliverPendingWork();
+    EXPECT_EQ (params.programName.get(), "Tone 99");
+
+    // An import on the message thread comes after what the audio thread left: an older name
+    // waiting there never replaces it.
+    fromAudioThread ({ toneMessage (toneValues (1), "Older") });
+    handler.receiveSysex (messageOf (toneMessage (toneValues (2), "Newer")), false, {});
+    EXPECT_EQ (params.programName.get(), "Newer");
+    handler.deliverPendingWork();
+    EXPECT_EQ (params.programName.get(), "Newer");
+}
+
+TEST_F (SysexHandlerTest, MalformedMessagesFromTheAudioThreadDoNothing)
+{
+    params.presetData.update ([] (PresetData& d) { d.author = "Someone"; });
+    params.programName.set ("Before");
+    p (vek::paramVcfCutoff).setValueNotifyingHost (0.3f);
+    const auto named = toneMessage (toneValues (1), "Lead");
+    const auto cut = [] (const Bytes& m, size_t size) { return Bytes (m.begin(), m.begin() + (std::ptrdiff_t) size); };
+    auto otherMaker = named;
+    otherMaker[1] = 0x42;
+    auto otherFormat = named;
+    otherFormat[4] = 0x24;
+    auto otherKind = named;
+    otherKind[2] = 0x38;
+    const std::vector<Bytes> messages { cut (named, 1), cut (named, 5), cut (named, 7), otherMaker, otherFormat, otherKind,
+                                        Bytes { 0xF0, 0xF7 } };
+
+    const auto before = snapshot();
+    std::thread ([this, &messages] {
+        for (const auto& m : messages)
+            handler.receiveSysex (m.data(), (int) m.size(), false, {});
+    }).join();
+    handler.deliverPendingWork();
+    EXPECT_EQ (snapshot(), before);
+    EXPECT_EQ (params.programName.get(), "Before");
+    EXPECT_EQ (params.presetData.get().author, "Someone");
+}
+
+TEST_F (SysexHandlerTest, NamesHandedOverWhileTheMessageThreadTakesThem)
+{
+    // The audio thread imports named tones while the message thread takes the names over; at
+    // the end the newest is shown.
+    std::atomic<bool> done { false };
+    std::thread audio ([this, &done] {
+        std::vector<Bytes> tones;
+        for (int i = 0; i < 200; ++i)
+            tones.push_back (toneMessage (toneValues (i), ("N" + std::to_string (i)).c_str()));
+        for (const auto& tone : tones)
+            handler.receiveSysex (tone.data(), (int) tone.size(), false, {});
+        done = true;
+    });
+    while (! done.load())
+    {
+        handler.deliverPendingWork();
+        const auto name = params.programName.get();
+        EXPECT_TRUE (name == "Startup" || name.startsWith ("N")) << name;
+    }
+    audio.join();
+    handler.deliverPendingWork();
+    EXPECT_EQ (params.programName.get(), "N199");
 }
 
 TEST_F (SysexHandlerTest, OutgoingEncodings)

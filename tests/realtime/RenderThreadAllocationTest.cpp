@@ -468,3 +468,180 @@ TEST (RenderThreadAllocation, MpeRenderingAllocatesNothingAndTakesOnlyAllowedLoc
     EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
     EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
 }
+
+//==============================================================================
+// Whole tones and bulk dumps arriving on the host's MIDI input while sysex is on (not saved to
+// files): their parameter changes happen on the render thread, and what needs strings or the
+// catalogue (the program name, the emptied catalogue entry) waits for the message thread.
+namespace
+{
+// The code of a name character (A-Z, a-z, space); an empty name is all code 63, which gives
+// no character (a name of spaces would still rename the program).
+int nameCode (const char* name, int i)
+{
+    if (name[0] == 0)
+        return 63;
+    const char c = i < (int) std::strlen (name) ? name[i] : ' ';
+    return c == ' ' ? 62 : (c >= 'a' ? 26 + c - 'a' : c - 'A');
+}
+
+// Tone message: F0 41 35 00 23 00 00, 36 value bytes, 10 name codes, F7.
+std::vector<juce::uint8> wholeToneDump (int seed, const char* name)
+{
+    std::vector<juce::uint8> bytes { 0xF0, SysexHandler::manufacturerId, SysexHandler::kindTone, 0x00,
+                                     SysexHandler::formatId, 0x00, 0x00 };
+    for (int index = 0; index < SysexHandler::toneParameterCount; ++index)
+        bytes.push_back ((juce::uint8) ((seed * 29 + index * 13) % 4)); // small: fits every field
+    for (int k = 0; k < SysexHandler::toneNameLength; ++k)
+        bytes.push_back ((juce::uint8) nameCode (name, k));
+    bytes.push_back (0xF7);
+    return bytes;
+}
+
+// Bulk message: F0 41 37 00 23 20 00 00 first, four 32-byte records as low/high nibbles, F7.
+// Each record's bytes 21..30 hold its name codes in their low six bits.
+std::vector<juce::uint8> bulkDump (int seed, int firstTone, const char* lastToneName)
+{
+    std::vector<juce::uint8> bytes { 0xF0, SysexHandler::manufacturerId, SysexHandler::kindBulk, 0x00,
+                                     SysexHandler::formatId, 0x20, 0x00, 0x00, (juce::uint8) firstTone };
+    for (int tone = 0; tone < SysexHandler::bulkToneCount; ++tone)
+        for (int k = 0; k < SysexHandler::bulkRecordSize; ++k)
+        {
+            int data = (seed * 31 + tone * 17 + k * 7) % 256;
+            if (k >= 21 && k <= 30)
+                data = (data & 0xC0) | nameCode (tone == SysexHandler::bulkToneCount - 1 ? lastToneName : "Tone", k - 21);
+            bytes.push_back ((juce::uint8) (data & 0x0F));
+            bytes.push_back ((juce::uint8) (data >> 4));
+        }
+    bytes.push_back (0xF7);
+    return bytes;
+}
+
+void clearRecorder (Recorder& recorder)
+{
+    for (auto& stack : recorder.stacks)
+        stack.count = 0;
+    recorder.count = 0;
+    recorder.lost = 0;
+}
+} // namespace
+
+TEST (RenderThreadAllocation, ToneAndBulkDumpsOnTheMidiInputAllocateNothing)
+{
+    {
+        void* frames[4];
+        backtrace (frames, 4);
+        pthread_mutex_t warm = PTHREAD_MUTEX_INITIALIZER;
+        pthread_mutex_lock (&warm);
+        pthread_mutex_unlock (&warm);
+    }
+    clearRecorder (allocations);
+    clearRecorder (locks);
+    ASSERT_NE (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook), 0)
+        << "the program must run under AddressSanitizer";
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+    constexpr int warmUpBlocks = (int) sampleRate / blockSize / 2;    // half a second
+    constexpr int totalBlocks = (int) (2.0 * sampleRate) / blockSize; // then 1.5 s counted
+    constexpr int blocksPerTick = 4;
+
+    VekCore core;
+    core.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    core.prepareToPlay (sampleRate, blockSize);
+    parameter (core, vek::paramSysexEnabled).setValueNotifyingHost (1.0f);
+    parameter (core, vek::paramArpMode).setValueNotifyingHost (0.0f);
+
+    // Dumps made up front (the host's side): tones and banks with and without names.
+    const char* toneNames[] = { "Lead", "", "Brass", "Pad" };
+    const char* bankNames[] = { "Strings", "", "Organ" };
+    std::vector<std::vector<juce::uint8>> tones, banks;
+    for (int i = 0; i < 4; ++i)
+        tones.push_back (wholeToneDump (i, toneNames[i]));
+    for (int i = 0; i < 3; ++i)
+        banks.push_back (bulkDump (i, 10 * i, bankNames[i]));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+
+    std::string lastName;
+    auto makeBlock = [&] (int block) {
+        midi.clear();
+        const int step = block % 32;
+        if (step == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60 + (block / 32) % 12, (juce::uint8) 100), 1);
+        if (step == 20)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60 + (block / 32) % 12), 7);
+        // A whole tone every 8 blocks, a bulk dump every 16 in between; now and then a tone and a
+        // bank in the same block.
+        if (block % 8 == 0)
+        {
+            const size_t i = (size_t) (block / 8) % tones.size();
+            midi.addEvent (tones[i].data(), (int) tones[i].size(), 11);
+            if (toneNames[i][0] != 0)
+                lastName = toneNames[i];
+        }
+        if (block % 16 == 4 || block % 80 == 0)
+        {
+            // The bank's last tone gives the name, or the third ("Tone") when the last has none.
+            const size_t i = (size_t) (block / 4) % banks.size();
+            midi.addEvent (banks[i].data(), (int) banks[i].size(), 90);
+            const bool lastNamed = bankNames[i][0] != 0;
+            const int number = 10 * (int) i + (lastNamed ? 3 : 2);
+            lastName = std::string (number < 10 ? "00" : "0") + std::to_string (number) + " "
+                       + (lastNamed ? bankNames[i] : "Tone");
+        }
+    };
+
+    std::atomic<int> nonFinite { 0 };
+    auto renderChunk = [&] (int first, int count) {
+        std::thread render ([&] {
+            isRenderThread = true;
+            for (int block = first; block < first + count; ++block)
+            {
+                makeBlock (block);
+                counting = block >= warmUpBlocks;
+                buffer.clear();
+                core.processBlock (buffer, midi);
+                counting = false;
+                for (int channel = 0; channel < 2; ++channel)
+                    for (int i = 0; i < blockSize; ++i)
+                        if (! std::isfinite (buffer.getSample (channel, i)))
+                            ++nonFinite;
+            }
+            isRenderThread = false;
+        });
+        render.join();
+    };
+
+    for (int block = 0; block < totalBlocks; block += blocksPerTick)
+    {
+        renderChunk (block, std::min (blocksPerTick, totalBlocks - block));
+        core.getMidiProcessor().timerCallback();
+        pumpMessages();
+    }
+    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
+
+    // Once the message thread has caught up, the name is the one of the last named tone.
+    core.sysexHandler->deliverPendingWork();
+    EXPECT_EQ (core.getParams().programName.get().toStdString(), lastName);
+
+    EXPECT_EQ (nonFinite.load(), 0);
+
+    std::string allocationReport;
+    for (const auto& [frames, count] : groupStacks (allocations, false))
+        allocationReport += describe (frames, count);
+    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread after warm-up, by call site:\n"
+                                            << allocationReport;
+
+    int unexpected = 0;
+    std::string lockReport;
+    for (const auto& [frames, count] : groupStacks (locks, true))
+    {
+        unexpected += count;
+        lockReport += describe (frames, count);
+    }
+    EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
+    EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
+}
