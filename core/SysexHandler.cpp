@@ -49,7 +49,6 @@ SysexHandler::SysexHandler (Params* p, VekMidiProcessorBase* midi, IVekProcessor
 SysexHandler::~SysexHandler()
 {
     stopTimer();
-    cancelPendingUpdate();
 }
 
 //==============================================================================
@@ -143,10 +142,15 @@ void SysexHandler::receiveSysex (const juce::uint8* data, int size, bool saveToF
     {
         // File work and the catalogue entry belong to the message thread; doing the whole
         // import there keeps each tone and the file saved for it together.
-        if (size >= 8 && data[0] == 0xF0 && data[1] == manufacturerId && data[4] == formatId)
+        // Copied into a slot made up front: nothing is allocated or posted here, the timer
+        // picks the message up.
+        if (size >= 8 && size <= ImportMessage::maximumSize && data[0] == 0xF0 && data[1] == manufacturerId
+            && data[4] == formatId)
         {
-            importQueue.produce (juce::MidiMessage (data, size, 0.0));
-            triggerAsyncUpdate();
+            ImportMessage message;
+            std::copy (data, data + size, message.bytes);
+            message.size = size;
+            importQueue.push (message);
         }
         return;
     }
@@ -451,7 +455,6 @@ void SysexHandler::saveCurrentPresetToFile (juce::String name, juce::File folder
 void SysexHandler::deliverPendingWork()
 {
     deliverHandedOver();
-    handleUpdateNowIfNeeded();
 }
 
 void SysexHandler::deliverHandedOver()
@@ -470,20 +473,16 @@ void SysexHandler::deliverHandedOver()
     }
     if (any)
         params->programName.set (newest.toString());
+
+    // Imports that save files, in the order they arrived; each one sets its own name.
+    ImportMessage message;
+    while (importQueue.pop (message))
+        importNow (message.bytes, message.size, true, {}, true);
 }
 
 void SysexHandler::timerCallback()
 {
     deliverHandedOver();
-}
-
-void SysexHandler::handleAsyncUpdate()
-{
-    deliverHandedOver();
-
-    juce::MidiMessage message;
-    while (importQueue.consume (message))
-        importNow (message.getRawData(), message.getRawDataSize(), true, {}, true);
 }
 
 //==============================================================================

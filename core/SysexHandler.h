@@ -28,14 +28,13 @@
 #include <juce_events/juce_events.h>
 
 #include "core/FixedQueue.h"
-#include "core/LockFreeQueue.h"
 
 class Params;
 class VekMidiProcessorBase;
 class IVekProcessorInterface;
 class VekPropertiesBase;
 
-class SysexHandler : private juce::AsyncUpdater, private juce::Timer
+class SysexHandler : private juce::Timer
 {
 public:
     static constexpr juce::uint8 manufacturerId = 0x41;
@@ -92,7 +91,7 @@ public:
     juce::File getDirectory (juce::String name);
 
     // Message thread: runs the message-thread part of imports handed over from other threads
-    // now, if any (normally the timer and the asynchronous update do it).
+    // now, if any (normally the timer does it).
     void deliverPendingWork();
 
     // How often the message thread looks for program names left by audio-thread imports.
@@ -169,7 +168,6 @@ private:
         juce::String toString() const;
     };
 
-    void handleAsyncUpdate() override;
     void timerCallback() override;
 
     // True on the message thread (or where there is none), false on the audio thread and any
@@ -197,8 +195,15 @@ private:
     void deliverHandedOver();
     juce::String presetFolderPath();
 
-    // Imports that save files, handed from the audio thread to the message thread.
-    LockFreeQueue<juce::MidiMessage> importQueue;
+    // An import that saves files, handed from the audio thread to the message thread in a slot
+    // made up front. A bank message is 266 bytes; longer messages are not taken while saving.
+    struct ImportMessage
+    {
+        static constexpr int maximumSize = 1024;
+        juce::uint8 bytes[maximumSize];
+        int size = 0;
+    };
+    FixedQueue<ImportMessage> importQueue { 64 };
     // What imports that save nothing leave for the message thread: the catalogue entry to empty
     // and their program names in order of arrival (only the newest counts; a full queue gives
     // up its oldest name for the newest).

@@ -526,8 +526,15 @@ void clearRecorder (Recorder& recorder)
 }
 } // namespace
 
-TEST (RenderThreadAllocation, ToneAndBulkDumpsOnTheMidiInputAllocateNothing)
+// Run twice: with the imports carried out on the render thread, and with each message handed to
+// the message thread, which imports it and saves it as a preset file.
+class ToneAndBulkDumps : public ::testing::TestWithParam<bool>
 {
+};
+
+TEST_P (ToneAndBulkDumps, OnTheMidiInputAllocateNothing)
+{
+    const bool saveToFiles = GetParam();
     {
         void* frames[4];
         backtrace (frames, 4);
@@ -551,6 +558,7 @@ TEST (RenderThreadAllocation, ToneAndBulkDumpsOnTheMidiInputAllocateNothing)
     core.prepareToPlay (sampleRate, blockSize);
     parameter (core, vek::paramSysexEnabled).setValueNotifyingHost (1.0f);
     parameter (core, vek::paramArpMode).setValueNotifyingHost (0.0f);
+    core.sysexToPresetFiles = saveToFiles;
 
     // Dumps made up front (the host's side): tones and banks with and without names.
     const char* toneNames[] = { "Lead", "", "Brass", "Pad" };
@@ -623,9 +631,14 @@ TEST (RenderThreadAllocation, ToneAndBulkDumpsOnTheMidiInputAllocateNothing)
     }
     __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
 
-    // Once the message thread has caught up, the name is the one of the last named tone.
+    // Once the message thread has caught up, the name is the one of the last named tone (while
+    // saving, the one of its file, which takes a number when the name is taken).
     core.sysexHandler->deliverPendingWork();
-    EXPECT_EQ (core.getParams().programName.get().toStdString(), lastName);
+    const auto name = core.getParams().programName.get().toStdString();
+    if (saveToFiles)
+        EXPECT_EQ (name.substr (0, lastName.size()), lastName);
+    else
+        EXPECT_EQ (name, lastName);
 
     EXPECT_EQ (nonFinite.load(), 0);
 
@@ -645,3 +658,6 @@ TEST (RenderThreadAllocation, ToneAndBulkDumpsOnTheMidiInputAllocateNothing)
     EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
     EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
 }
+
+INSTANTIATE_TEST_SUITE_P (RenderThreadAllocation, ToneAndBulkDumps, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "SavedAsPresetFiles" : "ImportedAtOnce"; });
