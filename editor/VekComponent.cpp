@@ -69,11 +69,14 @@ VekComponent::VekComponent (VekCore& p)
 
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
     setPluginSize (keyboardVisible ? designHeightWithKeyboard : designHeightWithoutKeyboard);
+
+    focusGuard = std::make_unique<VekKeyboardFocusGuard> (*this);
 }
 
 VekComponent::~VekComponent()
 {
     stopTimer();
+    focusGuard.reset();
     mainView->getKeyboardToggle().removeListener (this);
     mainView.reset();
     // Nothing may still refer to the look-and-feel when it goes: this editor lets go of it

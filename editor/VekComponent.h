@@ -7,6 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/VekKeyboardFocusGuard.h"
+
 class VekCore;
 class VekPropertiesBase;
 class VekLookAndFeel;
@@ -63,6 +65,8 @@ private:
     std::unique_ptr<VekLookAndFeel> lookAndFeel;
     // The front panel.
     std::unique_ptr<VekScalableComponent> mainView;
+    // Keeps a clicked text field's keyboard focus when the window gets the X focus back.
+    std::unique_ptr<VekKeyboardFocusGuard> focusGuard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekComponent)
 };
