@@ -3,6 +3,7 @@
 #include "engine/filters/VekSvfDiodeClipper.h"
 #include "hiir/Upsampler2xFpu.h"
 #include <cmath>
+#include <cstdint>
 
 // The voice filter: two diode-clipped state-variable low-pass stages in series (24 dB per
 // octave) at four times the sample rate, with the half-band stages that bring the oscillator's
@@ -59,6 +60,10 @@ public:
     HiirOversampler<4> oversampler;
     Job job;
 
+    // Changes whenever the chain's states are set from elsewhere than a FilterLanes that holds
+    // them (cleared, restarted, written back): a FilterLanes holding older copies drops them.
+    uint32_t stateEpoch = 0;
+
 private:
     void updateLane() noexcept
     {
@@ -74,6 +79,8 @@ private:
                  filter1.inputGain,
                  filter2.inputGain };
     }
+
+    friend class FilterLanes;
 
     // A non-finite output restarts the whole chain and gives silence for this sample.
     inline void recoverIfNotFinite (float& out) noexcept
