@@ -16,12 +16,12 @@ public:
     // The voice's base sample rate (not four times it). Clears every filter state.
     void setSampleRate (float fs) noexcept;
 
-    // Once per sample: cutoff and resonance go to the first stage, the second copies them.
-    // processBatch runs with the values set here.
+    // Once per sample: cutoff and resonance go to the first stage; both stages run with its
+    // coefficient, damping and clipper variant (through the lane record, so the second stage's
+    // own parameter fields are not kept). processBatch runs with the values set here.
     void setParams (float cutoff, float resonance, bool hardClip) noexcept
     {
         filter1.setParamsVintage (cutoff, resonance, hardClip);
-        filter2.copyParamsFrom (filter1);
         updateLane();
     }
 

@@ -27,10 +27,14 @@ struct Group
     SvfLanes::Lanes first, second;
     SvfLanes::Constants c;
     __m128 firstGain, secondGain;
+    __m128 monoLanes; // all bits set in the lanes of one-channel streams
 
-    // The streams' states into lanes (where the chains stand after the previous sample).
+    // The streams' states into lanes (where the chains stand after the previous sample), and
+    // which lanes take the one-channel path.
     void loadStates (const Stream* s) noexcept
     {
+        monoLanes = _mm_castsi128_ps (_mm_setr_epi32 (s[0].channel == 0 ? -1 : 0, s[1].channel == 0 ? -1 : 0,
+                                                      s[2].channel == 0 ? -1 : 0, s[3].channel == 0 ? -1 : 0));
         auto lanes = [s] (auto value) {
             return _mm_setr_ps (value (s[0]), value (s[1]), value (s[2]), value (s[3]));
         };
@@ -62,8 +66,7 @@ struct Group
         c.peakState = b1;
         c.peakValue = b2;
         // The two-channel step scales its input by inputGain; the one-channel step does not.
-        const __m128 mono = _mm_castsi128_ps (_mm_setr_epi32 (s[0].channel == 0 ? -1 : 0, s[1].channel == 0 ? -1 : 0,
-                                                              s[2].channel == 0 ? -1 : 0, s[3].channel == 0 ? -1 : 0));
+        const __m128 mono = monoLanes;
         const __m128 one = _mm_set1_ps (1.0f);
         firstGain = SvfLanes::select (mono, one, b3);
         secondGain = SvfLanes::select (mono, one, _mm_setr_ps (r[0]->secondGain, r[1]->secondGain, r[2]->secondGain,
