@@ -3,6 +3,7 @@
 #include "engine/filters/VekSvfDiodeClipper.h"
 #include "hiir/Upsampler2xFpu.h"
 #include <cmath>
+#include <cstdint>
 
 // The voice filter: two diode-clipped state-variable low-pass stages in series (24 dB per
 // octave) at four times the sample rate, with the half-band stages that bring the oscillator's
@@ -15,12 +16,12 @@ public:
     // The voice's base sample rate (not four times it). Clears every filter state.
     void setSampleRate (float fs) noexcept;
 
-    // Once per sample: cutoff and resonance go to the first stage, the second copies them.
-    // processBatch runs with the values set here.
+    // Once per sample: cutoff and resonance go to the first stage; both stages run with its
+    // coefficient, damping and clipper variant (through the lane record, so the second stage's
+    // own parameter fields are not kept). processBatch runs with the values set here.
     void setParams (float cutoff, float resonance, bool hardClip) noexcept
     {
         filter1.setParamsVintage (cutoff, resonance, hardClip);
-        filter2.copyParamsFrom (filter1);
         updateLane();
     }
 
@@ -59,6 +60,10 @@ public:
     HiirOversampler<4> oversampler;
     Job job;
 
+    // Changes whenever the chain's states are set from elsewhere than a FilterLanes that holds
+    // them (cleared, restarted, written back): a FilterLanes holding older copies drops them.
+    uint32_t stateEpoch = 0;
+
 private:
     void updateLane() noexcept
     {
@@ -74,6 +79,8 @@ private:
                  filter1.inputGain,
                  filter2.inputGain };
     }
+
+    friend class FilterLanes;
 
     // A non-finite output restarts the whole chain and gives silence for this sample.
     inline void recoverIfNotFinite (float& out) noexcept

@@ -1,6 +1,7 @@
 #include "engine/voice/SynthVoice.h"
 #include "engine/ParamHelper.h"
 #include "engine/common/FastMath.h"
+#include "engine/filters/FilterLanes.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -308,7 +309,8 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
     return true;
 }
 
-bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* left, float* right) noexcept
+bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* left, float* right,
+                                FilterLanes* lanes) noexcept
 {
     // The same work as process() on each voice in turn, with the filters of all sounding voices
     // run side by side in between. The outputs are added in voice order, so the sum is the same.
@@ -332,9 +334,12 @@ bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* le
                 ++m;
             }
         }
+        if (lanes != nullptr && count <= chunk)
+            lanes->process (handlers, m); // with none sounding, gives the held states back
+        else if (m > 0)
+            FilterHandler::processBatch (handlers, m);
         if (m == 0)
             continue;
-        FilterHandler::processBatch (handlers, m);
         for (int i = 0; i < m; ++i)
             sounding[i]->finishSample (left, right);
         anyActive = anyActive || m > 0;

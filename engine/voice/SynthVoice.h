@@ -6,6 +6,7 @@
 #include "engine/voice/Dco.h"
 #include <memory>
 
+class FilterLanes;
 class ParamHelper;
 class VoiceTuning;
 
@@ -61,8 +62,10 @@ public:
     bool process (float* left, float* right, bool) noexcept;
 
     // process() for several voices at once, with the same result as calling it on each in
-    // turn; their filters run side by side. Returns whether any voice rendered.
-    static bool processVoices (SynthVoice* const voices[], int count, float* left, float* right) noexcept;
+    // turn; their filters run side by side. Returns whether any voice rendered. With `lanes`,
+    // the filters' states stay in those lanes from one call to the next.
+    static bool processVoices (SynthVoice* const voices[], int count, float* left, float* right,
+                               FilterLanes* lanes = nullptr) noexcept;
 
     // The level envelope (the gate envelope in the VCA's gate modes 1 and 3, else the amplifier
     // envelope) has been idle for more than two control steps.

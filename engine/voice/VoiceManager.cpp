@@ -26,7 +26,7 @@ bool VoiceManager::renderVoices (float& left, float& right) noexcept
     for (int i = 0; i < maxVoices; ++i)
         all[i] = voices[(size_t) i].get();
     float sumLeft = 0.0f, sumRight = 0.0f;
-    const bool active = SynthVoice::processVoices (all, maxVoices, &sumLeft, &sumRight);
+    const bool active = SynthVoice::processVoices (all, maxVoices, &sumLeft, &sumRight, &filterLanes);
 
     // A voice whose state stops being finite would keep it for good (its smoothers feed back on
     // themselves), and its output would poison every stage after it, whose states keep it too.

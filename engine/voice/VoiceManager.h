@@ -364,6 +364,7 @@ private:
     }
 };
 
+#include "engine/filters/FilterLanes.h"
 #include "engine/voice/SynthVoice.h"
 
 // A voice is silent once its level envelope (the gate envelope in the VCA's gate modes,
@@ -382,6 +383,9 @@ public:
     // restart clean (SynthVoice::restartClean), and a sample whose sum is not finite is not
     // added.
     bool renderVoices (float& left, float& right) noexcept;
+
+    // The sounding voices' filter chains, held in lanes from sample to sample.
+    FilterLanes filterLanes;
 
 private:
     // Restarts the voices whose state is not finite, or, when none is and the output was not

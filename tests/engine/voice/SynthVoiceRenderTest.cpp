@@ -1,4 +1,5 @@
 #include "VoiceRig.h"
+#include "engine/filters/FilterLanes.h"
 #include "engine/modulators/LfoHandler.h"
 #include "engine/voice/SynthVoice.h"
 #include <cmath>
@@ -196,5 +197,38 @@ TEST (SynthVoiceRender, VoicesRenderedTogetherSoundAsEachOnItsOwn)
             peak = std::max (peak, (double) std::abs (alone[i]));
         }
         EXPECT_GT (peak, 0.05) << "the patch must actually sound";
+    }
+}
+
+TEST (SynthVoiceRender, FiltersHeldInLanesSoundAsFiltersLoadedEverySample)
+{
+    // Voices falling silent and starting again, the unison switched off and on (the chains move
+    // between the one- and two-channel paths) and a voice restarted clean while its chain is
+    // held: none of it may change a single value.
+    for (int patch = 0; patch < 2; ++patch)
+    {
+        auto renderWith = [patch] (bool held) {
+            Rig rig (patch);
+            FilterLanes lanes;
+            int n = 0;
+            return rig.render ([&] (float& left, float& right) {
+                if (n == 1001)
+                    rig.settings->UnisonoVoices = patch == 0 ? 0 : 3;
+                if (n == 1703)
+                    rig.settings->UnisonoVoices = patch == 0 ? 6 : 0;
+                if (n == 2105)
+                    rig.voices[3]->restartClean();
+                ++n;
+                SynthVoice* all[voiceCount];
+                for (int i = 0; i < voiceCount; ++i)
+                    all[i] = rig.voices[(size_t) i].get();
+                SynthVoice::processVoices (all, voiceCount, &left, &right, held ? &lanes : nullptr);
+            });
+        };
+        const auto loaded = renderWith (false);
+        const auto held = renderWith (true);
+        ASSERT_EQ (loaded.size(), held.size());
+        for (size_t i = 0; i < loaded.size(); ++i)
+            ASSERT_EQ (loaded[i], held[i]) << "patch " << patch << " value " << i;
     }
 }
