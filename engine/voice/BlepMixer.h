@@ -1,34 +1,32 @@
 #pragma once
 
-// Collects the band-limited step corrections of one oscillator in a 32-slot ring and delays the
-// naive waveform so that it lines up with the corrections' ideal steps (16 slots ahead).
+// Collects the band-limited step corrections of one or more oscillators in a 32-slot ring and
+// delays their naive waveform so that it lines up with the corrections' ideal steps (16 slots
+// ahead). The naive value goes into the slot read 15 calls later, so the ring is the delay line
+// as well.
+//
+// Oscillators whose outputs are only ever summed may share one mixer: a step lands in the same
+// slot either way, and the sum of the delayed naive values is the delayed sum.
 struct BlepMixer
 {
     static constexpr int ringSize = 32;
     static constexpr int ringMask = ringSize - 1;
-
-    struct Delay
-    {
-        float buffer[128] {};
-        int length = 16;
-        int writeIndex = 0;
-    };
+    static constexpr int naiveDelay = 15;
 
     float ring[ringSize] {};
     int ringIndex = 0;
-    Delay delay;
 
-    // Ends one oscillator call: advances the ring and the delay line and returns the corrected
-    // output (the pending correction plus the naive value written 15 calls earlier).
+    // Ends one call of the oscillators that share this mixer: advances the ring and returns the
+    // corrected output (the pending corrections plus the naive value written 15 calls earlier).
+    // A slot is cleared as it is read, so the slot at ringIndex is free again: the next call's
+    // corrections start one slot after it, and a call made ahead of its mix (see
+    // Dco::processNaivePair) may reach all the way round to it.
     inline float mix (float naive) noexcept
     {
-        ring[ringIndex] = 0.0f;
         ringIndex = (ringIndex + 1) & ringMask;
-        const float correction = ring[ringIndex];
-        delay.buffer[delay.writeIndex] = naive;
-        ++delay.writeIndex;
-        if (delay.writeIndex >= delay.length)
-            delay.writeIndex = 0;
-        return correction + delay.buffer[delay.writeIndex];
+        const float out = ring[ringIndex];
+        ring[ringIndex] = 0.0f;
+        ring[(ringIndex + naiveDelay) & ringMask] += naive;
+        return out;
     }
 };

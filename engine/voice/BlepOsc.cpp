@@ -15,8 +15,10 @@ void BlepOsc::addStep (float samplesAgo, float size) noexcept
     const float position = d * static_cast<float> (tableStride);
     const int i0 = static_cast<int> (position);
     const float fraction = position - static_cast<float> (i0);
+    // The first point falls into the slot of the call's own position, which the mixer has
+    // already read: it would never sound, so it is left out.
     const int start = *ringIndex;
-    for (int u = 0, i = i0; i < tableLength; ++u, i += tableStride)
+    for (int u = 1, i = i0 + tableStride; i < tableLength; ++u, i += tableStride)
     {
         const float t = stepTable[i] + (stepTable[i + 1] - stepTable[i]) * fraction;
         ring[(start + u) & BlepMixer::ringMask] += size * t - (u >= 16 ? size : 0.0f);
@@ -43,8 +45,34 @@ void BlepOsc::takeWrap (float samplesAgo, float newWidth, float amplitude) noexc
     width = newWidth;
 }
 
+void BlepOsc::takeDueEdgesSilently (float newWidth) noexcept
+{
+    // Whatever the order of the edges in this call, the last wrap decides the level, and the
+    // width edge after it: the same state as takeDueEdges leaves, without timing any edge.
+    if (phase >= 1.0f)
+    {
+        phase -= std::floor (phase);
+        level = -1.0f;
+        wrapped = true;
+        pastWidth = 0;
+        width = newWidth;
+    }
+    if (pastWidth == 0 && phase >= width)
+    {
+        level = 1.0f;
+        pastWidth = 1;
+    }
+}
+
 void BlepOsc::takeDueEdges (float increment, float newWidth, float amplitude) noexcept
 {
+    // A section at level 0 adds nothing to the ring: only its phase, level and width move on,
+    // so that it sounds as if it had run all along once its level is raised.
+    if (amplitude == 0.0f)
+    {
+        takeDueEdgesSilently (newWidth);
+        return;
+    }
     for (;;)
     {
         const bool widthDue = pastWidth == 0 && phase >= width;

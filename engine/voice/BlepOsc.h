@@ -59,6 +59,7 @@ public:
 private:
     // The edges due after the phase advance of getPulse, oldest first.
     void takeDueEdges (float increment, float newWidth, float amplitude) noexcept;
+    void takeDueEdgesSilently (float newWidth) noexcept;
     void takeWidthEdge (float samplesAgo, float amplitude) noexcept;
     void takeWrap (float samplesAgo, float newWidth, float amplitude) noexcept;
 };

@@ -35,14 +35,28 @@ inline float limitIncrement (float k) noexcept
 const float notAPitch = std::numeric_limits<float>::quiet_NaN();
 } // namespace
 
+// The per-call code is inlined whole into both calls of processNaivePair: left to itself the
+// compiler would call some sections out of line, which costs more than it saves.
+#if defined(__GNUC__)
+#define VEK_DCO_INLINE __attribute__ ((always_inline)) inline
+#else
+#define VEK_DCO_INLINE inline
+#endif
+
 Dco::Dco (ParamHelper& settingsBlock, bool unison)
     : settings (settingsBlock), isUnison (unison)
 {
-    const float* table = stepTableOf (settings);
-    for (BlepOsc* osc : { &saw, &sawPulse8, &sawPulse2, &pulse, &pulseRamp, &subOctave, &subPulse2, &subPulse4, &subTwoOctaves })
-        osc->bind (table, mixer.ring, &mixer.ringIndex);
+    useMixer (mixer);
     noiseSeed = vek::seedFromRand();
     setSampleRate (44100.0f);
+}
+
+void Dco::useMixer (BlepMixer& shared) noexcept
+{
+    const float* table = stepTableOf (settings);
+    ringOwner = &shared;
+    for (BlepOsc* osc : { &saw, &sawPulse8, &sawPulse2, &pulse, &pulseRamp, &subOctave, &subPulse2, &subPulse4, &subTwoOctaves })
+        osc->bind (table, shared.ring, &ringPosition);
 }
 
 void Dco::setSampleRate (float fs) noexcept
@@ -101,7 +115,7 @@ Dco::Frame::Frame (const ParamHelper& s) noexcept
 
 // The sections are inline: under -fPIC a plain member definition would not be inlined into
 // process().
-inline float Dco::sawSection (float k, const Frame& f) noexcept
+VEK_DCO_INLINE float Dco::sawSection (float k, const Frame& f) noexcept
 {
     const float s = f.sawVolume;
     const int shape = f.sawShape;
@@ -154,7 +168,7 @@ inline float Dco::sawSection (float k, const Frame& f) noexcept
     }
 }
 
-inline void Dco::updatePulseWidth (float k, const Frame& f) noexcept
+VEK_DCO_INLINE void Dco::updatePulseWidth (float k, const Frame& f) noexcept
 {
     const bool sawShape3 = f.sawShape == 3;
     const BlepOsc& reference = sawShape3 ? sawPulse2 : pulse;
@@ -183,7 +197,7 @@ inline void Dco::updatePulseWidth (float k, const Frame& f) noexcept
     pulseWidth = rate == 0.0f ? depth : (v * 0.5f + 0.5f) * depth;
 }
 
-inline float Dco::subSection (float k, const Frame& f) noexcept
+VEK_DCO_INLINE float Dco::subSection (float k, const Frame& f) noexcept
 {
     const float u = f.subLevel;
     const int shape = f.subShape;
@@ -229,7 +243,7 @@ inline float Dco::subSection (float k, const Frame& f) noexcept
     }
 }
 
-inline float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
+VEK_DCO_INLINE float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
 {
     BlepOsc& ramp = pulseRamp;
     ramp.wrapped = false;
@@ -264,7 +278,7 @@ inline float Dco::rampSection (float k2, bool sync, float amplitude) noexcept
     return (ramp.phase - 1.0f) * amplitude;
 }
 
-inline float Dco::pulseSection (float k2, const Frame& f) noexcept
+VEK_DCO_INLINE float Dco::pulseSection (float k2, const Frame& f) noexcept
 {
     const float q = f.pulseVolume;
     const bool sync = f.pulseSync && subOctave.wrapped;
@@ -300,41 +314,42 @@ void Dco::process (float* out, float pitch, float env, float lfo) noexcept
 
 void Dco::process (float* out, float pitch, float env, float lfo, const Frame& f) noexcept
 {
-    // 1. Increment, recomputed only when the pitch changed.
-    float k;
-    if (pitch == cachedPitch)
-    {
-        k = cachedIncrement;
-    }
-    else
-    {
-        k = incrementFor (pitch);
-        cachedPitch = pitch;
-        cachedIncrement = k;
-    }
+    *out += mixer.mix (processNaive (pitch, env, lfo, f));
+}
 
+// 1. Increment, recomputed only when the pitch changed.
+inline float Dco::increment (float pitch) noexcept
+{
+    if (pitch == cachedPitch)
+        return cachedIncrement;
+    const float k = incrementFor (pitch);
+    cachedPitch = pitch;
+    cachedIncrement = k;
+    return k;
+}
+
+// 5. Special pulse increment, with its own cache.
+inline float Dco::specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept
+{
+    const float m = env * f.specialEnv + lfo * f.specialLfo + f.specialTune + f.specialFineTune;
+    if (! (std::abs (m) > 0.00001f))
+        return k;
+    const float specialPitch = pitch + m;
+    if (specialPitch == cachedSpecialPitch)
+        return cachedSpecialIncrement;
+    const float k2 = incrementFor (specialPitch);
+    cachedSpecialPitch = specialPitch;
+    cachedSpecialIncrement = k2;
+    return k2;
+}
+
+// Steps 2-4 and 6-8 of one call.
+VEK_DCO_INLINE float Dco::naiveValue (float k, float k2, const Frame& f) noexcept
+{
     // 2-4. Sawtooth section, pulse width (once per cycle of its reference), sub section.
     const float w = sawSection (k, f);
     updatePulseWidth (k, f);
     const float b = subSection (k, f);
-
-    // 5. Special pulse increment, with its own cache.
-    const float m = env * f.specialEnv + lfo * f.specialLfo + f.specialTune + f.specialFineTune;
-    float k2 = k;
-    if (std::abs (m) > 0.00001f)
-    {
-        const float specialPitch = pitch + m;
-        if (specialPitch == cachedSpecialPitch)
-        {
-            k2 = cachedSpecialIncrement;
-        }
-        else
-        {
-            k2 = incrementFor (specialPitch);
-            cachedSpecialPitch = specialPitch;
-            cachedSpecialIncrement = k2;
-        }
-    }
 
     // 6. Pulse section.
     const float c = pulseSection (k2, f);
@@ -345,7 +360,24 @@ void Dco::process (float* out, float pitch, float env, float lfo, const Frame& f
     // compare-and-jump here is mispredicted on every other call.
     n = _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set_ss (n), _mm_set_ss (-1.0f)), _mm_set_ss (1.0f)));
 
-    // 8. Naive sum; 9. corrections plus the delayed naive value.
-    const float naive = b - 0.5f + (f.sawShape != 0 ? w - 0.5f : w) + (f.pulseShape != 0 ? c + 0.5f : c) + f.noiseGain * n;
-    *out += mixer.mix (naive);
+    // 8. Naive sum (the mixer adds the corrections and delays it).
+    return b - 0.5f + (f.sawShape != 0 ? w - 0.5f : w) + (f.pulseShape != 0 ? c + 0.5f : c) + f.noiseGain * n;
+}
+
+float Dco::processNaive (float pitch, float env, float lfo, const Frame& f) noexcept
+{
+    ringPosition = ringOwner->ringIndex;
+    const float k = increment (pitch);
+    return naiveValue (k, specialIncrement (pitch, k, env, lfo, f), f);
+}
+
+void Dco::processNaivePair (float pitch, float env, float lfo, const Frame& f, float& first, float& second) noexcept
+{
+    // The increments of the second call are the first's: the same pitch hits both caches.
+    const float k = increment (pitch);
+    const float k2 = specialIncrement (pitch, k, env, lfo, f);
+    ringPosition = ringOwner->ringIndex;
+    first = naiveValue (k, k2, f);
+    ringPosition = ringOwner->ringIndex + 1;
+    second = naiveValue (k, k2, f);
 }

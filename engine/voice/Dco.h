@@ -10,6 +10,7 @@ class ParamHelper;
 // special pulse section (three pulse shapes and a ramp; detunable, modulated, hard-synced), a
 // sub oscillator one or two octaves down (six shapes) and noise. Every discontinuity adds a
 // band-limited step correction into the mixer's ring; the naive sum is delayed to line up.
+// Oscillators whose outputs are summed may share one mixer (see useMixer and processNaive).
 //
 // A unison oscillator differs only in taking its pulse-width modulation from its own LFO.
 class Dco
@@ -46,6 +47,18 @@ public:
     // The same with the settings already read.
     void process (float* out, float pitch, float env, float lfo, const Frame& frame) noexcept;
 
+    // One call without the mixer: adds this call's corrections into the ring of the mixer in
+    // use and returns the naive value. The caller ends the call of all oscillators sharing that
+    // mixer with one mix() of their summed naive values.
+    float processNaive (float pitch, float env, float lfo, const Frame& frame) noexcept;
+
+    // Both calls of one sample at once (the same pitch, env and lfo): the corrections of the
+    // second land one slot further on, so the caller mixes first, then second.
+    void processNaivePair (float pitch, float env, float lfo, const Frame& frame, float& first, float& second) noexcept;
+
+    // Sends the corrections into another mixer's ring (default: the oscillator's own).
+    void useMixer (BlepMixer& shared) noexcept;
+
     // Aligns the sections to the two-octaves-down sub so that a fresh note starts in phase.
     void alignPhases() noexcept;
 
@@ -76,8 +89,14 @@ public:
     float lfoValue = 0.0f;
     float cachedPitch = 0.0f;
     float cachedSpecialPitch = 0.0f;
+    // The ring the corrections go into, and the slot the current call writes from.
+    BlepMixer* ringOwner = nullptr;
+    int ringPosition = 0;
 
 private:
+    float increment (float pitch) noexcept;
+    float specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept;
+    float naiveValue (float k, float k2, const Frame& f) noexcept;
     float sawSection (float k, const Frame& f) noexcept;
     void updatePulseWidth (float k, const Frame& f) noexcept;
     float subSection (float k, const Frame& f) noexcept;

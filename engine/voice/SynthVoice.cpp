@@ -42,6 +42,8 @@ SynthVoice::SynthVoice (ParamHelper& settingsBlock, int index, bool)
                    Dco (settingsBlock, true), Dco (settingsBlock, true), Dco (settingsBlock, true) }
 {
     seed = vek::seedFromRand();
+    for (int j = 0; j < unisonCount; ++j)
+        unisonDcos[j].useMixer (unisonMixers[j % 2]);
     // Every unison oscillator starts at its own random phase, the other sections aligned to it.
     for (auto& unison : unisonDcos)
     {
@@ -417,11 +419,13 @@ bool SynthVoice::prepareSample() noexcept
     // 11. Main oscillator: two sub-samples at twice the sample rate.
     // The oscillators' settings are read once for the main and all unison oscillators.
     const Dco::Frame& frame = s.dcoFrame;
-    float a = 0.0f, b = 0.0f;
-    dco.process (&a, X, A, L, frame);
-    dco.process (&b, X, A, L, frame);
+    float naiveA = 0.0f, naiveB = 0.0f;
+    dco.processNaivePair (X, A, L, frame, naiveA, naiveB);
+    const float a = dco.mixer.mix (naiveA);
+    const float b = dco.mixer.mix (naiveB);
 
-    // 12. Unison.
+    // 12. Unison: even oscillators sound near on the left and far on the right, odd ones the
+    // other way round; each group is summed before its shared mixer.
     const int unison = s.unison;
     const bool stereo = unison >= 2;
     float aLeft = a, bLeft = b, aRight = a, bRight = b;
@@ -429,29 +433,28 @@ bool SynthVoice::prepareSample() noexcept
     {
         const float spread = s.unisonSpread;
         const float detune = s.unisonDetune;
-        const float mainGain = 1.0f - spread * spread;
-        aLeft = aRight = mainGain * a;
-        bLeft = bRight = mainGain * b;
-        const float nearGain = 1.0f - spread;
-        const float farGain = 1.0f + 0.5f * spread;
+        float offsets[unisonCount];
+        for (int j = 0; j < unison; ++j)
+            offsets[j] = (j % 2) == 0 ? static_cast<float> (j + 1) * detune : -static_cast<float> (j) * detune;
+        float naive[2][2] = {}; // [sub-sample][group]
         for (int j = 0; j < unison; ++j)
         {
-            const bool even = (j % 2) == 0;
-            const float offset = even ? static_cast<float> (j + 1) * detune : -static_cast<float> (j) * detune;
-            float u1 = 0.0f, u2 = 0.0f;
-            unisonDcos[j].process (&u1, X + offset, A, L, frame);
-            unisonDcos[j].process (&u2, X + offset, A, L, frame);
-            const float leftGain = even ? nearGain : farGain;
-            const float rightGain = even ? farGain : nearGain;
-            aLeft += leftGain * u1;
-            bLeft += leftGain * u2;
-            aRight += rightGain * u1;
-            bRight += rightGain * u2;
+            float first = 0.0f, second = 0.0f;
+            unisonDcos[j].processNaivePair (X + offsets[j], A, L, frame, first, second);
+            naive[0][j % 2] += first;
+            naive[1][j % 2] += second;
         }
-        aLeft *= 0.5f;
-        bLeft *= 0.5f;
-        aRight *= 0.5f;
-        bRight *= 0.5f;
+        float u[2][2];
+        for (int half = 0; half < 2; ++half)
+            for (int group = 0; group < 2; ++group)
+                u[half][group] = unisonMixers[group].mix (naive[half][group]);
+        const float mainGain = 1.0f - spread * spread;
+        const float nearGain = 1.0f - spread;
+        const float farGain = 1.0f + 0.5f * spread;
+        aLeft = 0.5f * (mainGain * a + nearGain * u[0][0] + farGain * u[0][1]);
+        bLeft = 0.5f * (mainGain * b + nearGain * u[1][0] + farGain * u[1][1]);
+        aRight = 0.5f * (mainGain * a + farGain * u[0][0] + nearGain * u[0][1]);
+        bRight = 0.5f * (mainGain * b + farGain * u[1][0] + nearGain * u[1][1]);
     }
 
     // 13. Cutoff.

@@ -114,6 +114,9 @@ public:
     int32_t seed = 12;
     Dco dco;
     Dco unisonDcos[unisonCount];
+    // The unison oscillators' outputs reach the two channels in two groups (even and odd
+    // index) with one gain per group, so each group shares one correction ring and delay.
+    BlepMixer unisonMixers[2];
 
     // The settings the per-sample code reads, copied from the settings block and the voice's
     // calibration record after any setting was written (see engineSettingsGeneration), so a

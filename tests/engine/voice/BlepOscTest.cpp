@@ -1,6 +1,7 @@
 #include "engine/voice/BlepCreator.h"
 #include "engine/voice/BlepMixer.h"
 #include "engine/voice/BlepOsc.h"
+#include <cstdint>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -93,4 +94,33 @@ TEST (BlepOsc, HardSyncRestartsLowAtTheMastersWrap)
     EXPECT_EQ (value, -0.5f);
     EXPECT_NEAR (rig.osc.phase, 0.2f * 0.5f, 1e-6f);
     EXPECT_EQ (rig.osc.pastWidth, 0);
+}
+
+TEST (BlepOsc, SectionAtLevelZeroMovesOnAsASoundingOne)
+{
+    // A silent section skips its corrections; its phase, level and width must still follow
+    // exactly the path of a sounding one, or a level raised later starts from the wrong edge.
+    // Increments up to 0.5 cross both edges in one call; widths change every cycle.
+    PulseRig silent, sounding;
+    uint32_t random = 12345u;
+    auto next = [&random] {
+        random = random * 1664525u + 1013904223u;
+        return static_cast<float> (random >> 8) * (1.0f / 16777216.0f);
+    };
+    for (int i = 0; i < 20000; ++i)
+    {
+        const float increment = i < 10000 ? 0.001f + 0.05f * next() : 0.5f * next();
+        const float width = 0.05f + 0.9f * next();
+        const float quiet = silent.osc.getPulse (increment, width, 0.0f);
+        const float loud = sounding.osc.getPulse (increment, width, 1.0f);
+        sounding.mixer.mix (0.0f);
+        ASSERT_EQ (quiet, loud) << i;
+        ASSERT_EQ (silent.osc.phase, sounding.osc.phase) << i;
+        ASSERT_EQ (silent.osc.level, sounding.osc.level) << i;
+        ASSERT_EQ (silent.osc.pastWidth, sounding.osc.pastWidth) << i;
+        ASSERT_EQ (silent.osc.width, sounding.osc.width) << i;
+        ASSERT_EQ (silent.osc.wrapped, sounding.osc.wrapped) << i;
+    }
+    for (float slot : silent.mixer.ring)
+        EXPECT_EQ (slot, 0.0f);
 }

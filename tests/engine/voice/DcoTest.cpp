@@ -2,6 +2,8 @@
 #include "engine/common/FastMath.h"
 #include "engine/voice/Dco.h"
 #include "support/ToneAnalysis.h"
+#include <algorithm>
+#include <memory>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
@@ -143,4 +145,168 @@ TEST (Dco, OffsetsAndSawRangeFollowTheMix)
         EXPECT_NEAR (low, c.low, tolerance) << c.sawShape << " " << c.sawVolume;
         EXPECT_NEAR (high, c.high, tolerance) << c.sawShape << " " << c.sawVolume;
     }
+}
+
+namespace
+{
+// A pitch that moves, so that edges fall at every fraction of a call.
+float movingPitch (int i) { return 55.0f + 18.0f * std::sin (0.0013f * static_cast<float> (i)); }
+
+// Two oscillators alike in phase and noise seed.
+std::unique_ptr<Dco> twin (ParamHelper& settings, bool unison)
+{
+    auto dco = std::make_unique<Dco> (settings, unison);
+    dco->setSampleRate (48000.0f);
+    dco->subTwoOctaves.phase = 0.37f;
+    dco->alignPhases();
+    dco->noiseSeed = 4242;
+    dco->pwmLfo.phase = 0.25f; // a unison oscillator's LFO starts at a random phase
+    return dco;
+}
+} // namespace
+
+TEST (Dco, SectionRaisedFromLevelZeroSoundsAsIfItHadRunAllAlong)
+{
+    struct Case
+    {
+        const char* name;
+        bool unison;
+        void (*patch) (Dco::Frame&); // the shapes, with every level on
+        void (*silence) (Dco::Frame&);
+    };
+    const Case cases[] = {
+        { "pwm pulse, synced, detuned", true,
+          [] (Dco::Frame& f) {
+              f.pulseShape = 3;
+              f.pulseVolume = 1.0f;
+              f.pulseSync = true;
+              f.specialTune = 7.0f;
+              f.pwmRate = 0.6f;
+              f.pwmDepth = 0.8f;
+              f.subShape = 1;
+              f.subLevel = 1.0f;
+          },
+          [] (Dco::Frame& f) { f.pulseVolume = 0.0f; } },
+        { "synced ramp", false,
+          [] (Dco::Frame& f) {
+              f.pulseShape = 4;
+              f.pulseVolume = 0.8f;
+              f.pulseSync = true;
+              f.specialTune = 12.0f;
+          },
+          [] (Dco::Frame& f) { f.pulseVolume = 0.0f; } },
+        { "saw with both pulse gates", false,
+          [] (Dco::Frame& f) {
+              f.sawShape = 5;
+              f.sawVolume = 1.0f;
+          },
+          [] (Dco::Frame& f) { f.sawVolume = 0.0f; } },
+        { "pulse-width saw", true,
+          [] (Dco::Frame& f) {
+              f.sawShape = 3;
+              f.sawVolume = 1.0f;
+              f.pwmRate = 0.3f;
+              f.pwmDepth = 0.7f;
+          },
+          [] (Dco::Frame& f) { f.sawVolume = 0.0f; } },
+        { "synced sub gates", false,
+          [] (Dco::Frame& f) {
+              f.subShape = 3;
+              f.subLevel = 1.5f;
+          },
+          [] (Dco::Frame& f) { f.subLevel = 0.0f; } },
+        { "two-octave sub", false,
+          [] (Dco::Frame& f) {
+              f.subShape = 5;
+              f.subLevel = 2.0f;
+          },
+          [] (Dco::Frame& f) { f.subLevel = 0.0f; } },
+    };
+    for (const auto& c : cases)
+    {
+        auto settings = vektest::makeVoiceSettings();
+        Dco::Frame on (*settings);
+        c.patch (on);
+        Dco::Frame off = on;
+        c.silence (off);
+
+        auto raised = twin (*settings, c.unison);
+        auto always = twin (*settings, c.unison);
+        const int quietCalls = 30011;
+        for (int i = 0; i < quietCalls; ++i)
+        {
+            float y = 0.0f;
+            raised->process (&y, movingPitch (i), 0.5f, 0.0f, off);
+            always->process (&y, movingPitch (i), 0.5f, 0.0f, on);
+        }
+        // Once the corrections made before the change have left the ring, nothing may differ.
+        double peak = 0.0;
+        for (int i = quietCalls; i < quietCalls + 20000; ++i)
+        {
+            float y1 = 0.0f, y2 = 0.0f;
+            raised->process (&y1, movingPitch (i), 0.5f, 0.0f, on);
+            always->process (&y2, movingPitch (i), 0.5f, 0.0f, on);
+            peak = std::max (peak, (double) std::abs (y2));
+            if (i >= quietCalls + BlepMixer::ringSize)
+                ASSERT_EQ (y1, y2) << c.name << " call " << i;
+        }
+        EXPECT_GT (peak, 0.2) << c.name << ": the raised section must sound";
+    }
+}
+
+TEST (Dco, OscillatorsSharingAMixerSumAsWithTheirOwn)
+{
+    // The unison oscillators of a voice share one correction ring per output group: the shared
+    // ring must give the sum of what each oscillator's own ring gives, up to rounding, also with
+    // both calls of a sample made ahead of their mixes.
+    auto settings = vektest::makeVoiceSettings();
+    Dco::Frame f (*settings);
+    f.sawShape = 2;
+    f.sawVolume = 1.0f;
+    f.pulseShape = 3;
+    f.pulseVolume = 1.0f;
+    f.pulseSync = true;
+    f.specialTune = 5.0f;
+    f.pwmRate = 0.5f;
+    f.pwmDepth = 0.6f;
+    f.subShape = 2;
+    f.subLevel = 1.0f;
+    f.noiseGain = 0.3f;
+
+    std::unique_ptr<Dco> own[3], shared[3];
+    BlepMixer mixer;
+    for (int j = 0; j < 3; ++j)
+    {
+        own[j] = twin (*settings, true);
+        shared[j] = twin (*settings, true);
+        own[j]->subTwoOctaves.phase = shared[j]->subTwoOctaves.phase = 0.2f * static_cast<float> (j);
+        own[j]->alignPhases();
+        shared[j]->alignPhases();
+        own[j]->noiseSeed = shared[j]->noiseSeed = 100 + j;
+        shared[j]->useMixer (mixer);
+    }
+    // The shared oscillators make both calls of a sample at once, as a voice does.
+    double worst = 0.0, peak = 0.0;
+    for (int i = 0; i < 15000; ++i)
+    {
+        float separate[2] = { 0.0f, 0.0f }, naive[2] = { 0.0f, 0.0f };
+        for (int j = 0; j < 3; ++j)
+        {
+            const float pitch = movingPitch (i) + 0.3f * static_cast<float> (j);
+            own[j]->process (&separate[0], pitch, 0.0f, 0.0f, f);
+            own[j]->process (&separate[1], pitch, 0.0f, 0.0f, f);
+            float first = 0.0f, second = 0.0f;
+            shared[j]->processNaivePair (pitch, 0.0f, 0.0f, f, first, second);
+            naive[0] += first;
+            naive[1] += second;
+        }
+        for (int half = 0; half < 2; ++half)
+        {
+            const float together = mixer.mix (naive[half]);
+            worst = std::max (worst, (double) std::abs (together - separate[half]));
+            peak = std::max (peak, (double) std::abs (separate[half]));
+        }
+    }
+    EXPECT_GT (peak, 0.5);
+    EXPECT_LT (worst, 1e-5) << "peak " << peak;
 }
