@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/common/ParamChangeUtil.h"
+#include <cmath>
+#include <limits>
 
 // Five-segment contour generator: attack, break, decay, sustain, release, then idle.
 //
@@ -55,6 +57,31 @@ public:
             return { smoother.step (x), x };
         }
         return step (attackRate, attackLevel, breakRate, breakLevel, decayRate, sustainLevel, releaseRate, gate, timeFactor);
+    }
+
+    // The number of following ticks with this gate that take tick()'s inline path, or count
+    // idle samples without reaching a control step: between them the output only moves the
+    // smoother towards the unchanged level. A caller may take such ticks as coast() and settle
+    // their countdown later with skipTicks(); the result is the same as ticking each.
+    int ticksBeforeStep (bool gate) const noexcept
+    {
+        if (state != idle && ! gate && state != release)
+            return 0; // the release starts at the next tick
+        if (! (stepCountdown > 1.0))
+            return 0;
+        const double ticks = std::ceil (stepCountdown) - 1.0;
+        return ticks < 1.0e6 ? static_cast<int> (ticks) : 1000000;
+    }
+
+    // One of the ticks counted by ticksBeforeStep(), except for the countdown.
+    float coast() noexcept { return smoother.step (static_cast<float> (level)); }
+
+    // The countdown (and an idle contour's idle count) of n ticks taken as coast().
+    void skipTicks (int n) noexcept
+    {
+        stepCountdown -= static_cast<double> (n);
+        if (state == idle)
+            idleSamples = idleSamples > std::numeric_limits<int>::max() - n ? std::numeric_limits<int>::max() : idleSamples + n;
     }
 
     // True once the contour has been idle for more than two control steps.

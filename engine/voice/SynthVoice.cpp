@@ -29,6 +29,37 @@ inline float resonanceCurve (float x) noexcept
     const float y = 1.0f - x;
     return 0.32f * x + 0.68f - 0.68f * y * y;
 }
+
+// Resonance boost: the filter's resonance, the pre-gain into the filter and the level that
+// undoes it, for resonance setting R at the given cutoff.
+inline void resonanceTerms (int boost, float R, float cutoff, float& q, float& preGain, float& level) noexcept
+{
+    q = 0.0f;
+    preGain = 1.0f;
+    level = 1.0f;
+    switch (boost)
+    {
+        case 0:
+        {
+            const float scaledR = R * (cutoff > 0.25f ? 1.025f - 0.1f * cutoff : 1.0f);
+            q = resonanceCurve (scaledR) * 0.2725968f;
+            preGain = 0.5f;
+            level = (1.0f - std::min (R, 0.85f)) * 0.5f;
+            break;
+        }
+        case 1:
+            q = resonanceCurve (R) * 0.32452002f;
+            level = 1.0f - std::min (R, 0.8f);
+            break;
+        case 2:
+            q = resonanceCurve (R) * 0.36863998f;
+            preGain = 4.0f;
+            level = (1.0f - std::min (R, 0.8f)) * 4.0f;
+            break;
+        default:
+            break;
+    }
+}
 } // namespace
 
 SynthVoice::SynthVoice (ParamHelper& settingsBlock, int index, bool)
@@ -61,6 +92,7 @@ SynthVoice::~SynthVoice() = default;
 
 void SynthVoice::setSampleRate (float fs)
 {
+    settleEnvelopes();
     sampleRate = fs;
     dco.setSampleRate (fs);
     for (auto& unison : unisonDcos)
@@ -84,6 +116,50 @@ inline const Envelope& SynthVoice::levelEnvelope() const noexcept
 }
 
 bool SynthVoice::isSilent() const noexcept { return levelEnvelope().isSilent(); }
+
+void SynthVoice::settleEnvelopes() noexcept
+{
+    if (envelopeCoasted > 0)
+        for (auto* env : { ampEnv.get(), filterEnv.get(), gateEnv.get() })
+            env->skipTicks (envelopeCoasted);
+    envelopeCoasted = 0;
+    envelopeRun = 0;
+}
+
+void SynthVoice::stepEnvelopes (const SettingsCopy& s, bool gateOn, bool usesGate, float& F, float& A, float& G) noexcept
+{
+    settleEnvelopes();
+    const double timeFactor = envTimeFactor;
+    F = filterEnv->tick (s.filterAttackRate, s.attackLevel, s.breakRate, s.breakLevel, s.decayRate, s.sustainLevel,
+                         s.filterReleaseRate, gateOn, timeFactor)
+            .smoothed;
+    A = ampEnv->tick (s.ampAttackRate, s.attackLevel, s.breakRate, s.breakLevel, s.decayRate, s.sustainLevel,
+                      s.ampReleaseRate, gateOn, timeFactor)
+            .smoothed;
+    G = gateEnv->tick (gateAttackRate, 1.0, 1.0, 1.0, 1.0, 1.0, gateReleaseRate, gateOn, 1.0).smoothed;
+    // A smoother decaying towards an idle contour would reach subnormal values within a few
+    // thousand samples; long before, it is let go to 0 (checked at every control step, at
+    // least once in 200 samples).
+    for (auto* env : { ampEnv.get(), filterEnv.get(), gateEnv.get() })
+        if (std::abs (env->smoother.output) < 1.0e-20f)
+            env->smoother.output = 0.0f;
+    if (! usesGate)
+    {
+        // Unheard: kept at its contour, so that it is ready should the amplifier take it.
+        gateEnv->smoother.output = G = static_cast<float> (gateEnv->level);
+    }
+
+    // How long the envelopes can coast. The level envelope (the amplifier envelope, and the gate
+    // envelope when used) ticks every sample while idle: its idle count tells when the voice
+    // falls silent.
+    int run = std::min (filterEnv->ticksBeforeStep (gateOn), ampEnv->ticksBeforeStep (gateOn));
+    run = std::min (run, gateEnv->ticksBeforeStep (gateOn));
+    if (ampEnv->state == Envelope::idle || (usesGate && gateEnv->state == Envelope::idle))
+        run = 0;
+    envelopeRun = run;
+    envelopeRunGate = gateOn;
+    envelopeRunUsesGate = usesGate;
+}
 
 void SynthVoice::retriggerEnvelopes() noexcept
 {
@@ -140,6 +216,7 @@ void SynthVoice::copySettings (uint32_t generation) noexcept
     c.vcfKeyFollow = s.VcfKeyFollow;
     c.resonanceBoost = s.ResonanceBoost;
     c.resonance = s.VcfResonance;
+    resonanceTerms (c.resonanceBoost, c.resonance, 0.0f, c.q, c.preGain, c.level);
     c.vcaLevel = s.VcaLevel;
     c.vcaAt = s.VcaAt;
     c.mpe = s.MpeEnabled;
@@ -223,6 +300,9 @@ float SynthVoice::baseCutoff (const Expression& e) const noexcept
 //==============================================================================
 void SynthVoice::setNoteOn (int noteChannel, int note, bool, float noteVelocity, int noteKey)
 {
+    // The envelopes' countdowns are brought up to date before they are started again.
+    settleEnvelopes();
+
     // 1. The MPE record follows the key.
     channel = noteChannel;
     key = noteKey;
@@ -365,16 +445,22 @@ bool SynthVoice::prepareSample() noexcept
     const int vcaMode = s.vcaMode;
     const bool active = ! ((vcaMode == 1 || vcaMode == 3) ? *gateEnv : *ampEnv).isSilent();
 
-    // 4. Envelopes.
+    // 4. Envelopes: between control steps only their smoothers move.
     const bool gateOn = gate || sustain;
-    const double timeFactor = envTimeFactor;
-    const float F = filterEnv->tick (s.filterAttackRate, s.attackLevel, s.breakRate, s.breakLevel, s.decayRate,
-                                     s.sustainLevel, s.filterReleaseRate, gateOn, timeFactor)
-                        .smoothed;
-    const float A = ampEnv->tick (s.ampAttackRate, s.attackLevel, s.breakRate, s.breakLevel, s.decayRate,
-                                  s.sustainLevel, s.ampReleaseRate, gateOn, timeFactor)
-                        .smoothed;
-    const float G = gateEnv->tick (gateAttackRate, 1.0, 1.0, 1.0, 1.0, 1.0, gateReleaseRate, gateOn, 1.0).smoothed;
+    const bool usesGate = vcaMode == 1 || vcaMode == 3;
+    float F, A, G;
+    if (envelopeRun > 0 && gateOn == envelopeRunGate && usesGate == envelopeRunUsesGate)
+    {
+        --envelopeRun;
+        ++envelopeCoasted;
+        F = filterEnv->coast();
+        A = ampEnv->coast();
+        G = usesGate ? gateEnv->coast() : gateEnv->smoother.output;
+    }
+    else
+    {
+        stepEnvelopes (s, gateOn, usesGate, F, A, G);
+    }
 
     // 5-7. Retuning, per-note bend and portamento.
     const float retuning = mtsEnabled() ? mtsRetuning (playedNote) : 0.0f;
@@ -474,31 +560,15 @@ bool SynthVoice::prepareSample() noexcept
     const float cutoff = s.cutoffOffset + C1 + (s.modWheelVcfLfo * wheel + s.vcfLfoMod) * L
                          + s.vcfKeyFollow * (P - 60.0f) * keyFollowScale + envelopeCutoff;
 
-    // 14. Resonance boost: resonance, pre-gain into the filter and the level that undoes it.
+    // 14. Resonance boost: resonance, pre-gain into the filter and the level that undoes it,
+    // taken with the settings; only boost 0 above cutoff 0.25 computes its resonance here.
     const int boost = s.resonanceBoost;
-    const float R = s.resonance;
-    float q = 0.0f, preGain = 1.0f, level = 1.0f;
-    switch (boost)
+    float q = s.q;
+    const float preGain = s.preGain, level = s.level;
+    if (boost == 0 && cutoff > 0.25f)
     {
-        case 0:
-        {
-            const float scaledR = R * (cutoff > 0.25f ? 1.025f - 0.1f * cutoff : 1.0f);
-            q = resonanceCurve (scaledR) * 0.2725968f;
-            preGain = 0.5f;
-            level = (1.0f - std::min (R, 0.85f)) * 0.5f;
-            break;
-        }
-        case 1:
-            q = resonanceCurve (R) * 0.32452002f;
-            level = 1.0f - std::min (R, 0.8f);
-            break;
-        case 2:
-            q = resonanceCurve (R) * 0.36863998f;
-            preGain = 4.0f;
-            level = (1.0f - std::min (R, 0.8f)) * 4.0f;
-            break;
-        default:
-            break;
+        float unusedPreGain, unusedLevel;
+        resonanceTerms (0, s.resonance, cutoff, q, unusedPreGain, unusedLevel);
     }
     filter.setParams (cutoff, q + 0.8f, boost == 0);
 
@@ -608,6 +678,7 @@ void SynthVoice::restartClean() noexcept
     // At the same rate, setSampleRate clears the oscillators, smoothers and filter chain; the
     // DC blocker starts anew and the envelopes are put to rest so that the voice is silent.
     setSampleRate (sampleRate);
+    envelopeRun = envelopeCoasted = 0;
     dcBlocker = DcOffsetCalculator();
     dcBlocker.setSampleRate (sampleRate);
     for (auto* env : { ampEnv.get(), filterEnv.get(), gateEnv.get() })

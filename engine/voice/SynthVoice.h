@@ -141,6 +141,10 @@ public:
         float cutoffOffset = 0.0f, modWheelVcfLfo = 0.0f, vcfLfoMod = 0.0f, vcfKeyFollow = 0.0f;
         int resonanceBoost = 0;
         float resonance = 0.0f;
+        // The filter's resonance, pre-gain and the level that undoes it, as far as they follow
+        // from the settings alone (with boost 0 the resonance also falls with cutoffs above
+        // 0.25; q holds the value below).
+        float q = 0.0f, preGain = 1.0f, level = 1.0f;
         float vcaLevel = 1.0f, vcaAt = 0.0f;
         bool mpe = false;
         float panLeft = 1.0f, panRight = 1.0f;
@@ -169,6 +173,17 @@ private:
         Expression expression;
     };
     PendingSample pending;
+
+    // The envelopes between their control steps: for envelopeRun more samples (while the gate
+    // and the amplifier mode stay as they were) each only moves its smoother, without the
+    // countdown, which takes the envelopeCoasted samples at once in settleEnvelopes(). The
+    // gate envelope's smoother stands still while the amplifier does not use it.
+    int envelopeRun = 0;
+    int envelopeCoasted = 0;
+    bool envelopeRunGate = false;
+    bool envelopeRunUsesGate = false;
+    void settleEnvelopes() noexcept;
+    void stepEnvelopes (const SettingsCopy& s, bool gateOn, bool usesGate, float& F, float& A, float& G) noexcept;
 
     const Envelope& levelEnvelope() const noexcept;
     void retriggerEnvelopes() noexcept;

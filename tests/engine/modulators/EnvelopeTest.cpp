@@ -1,4 +1,5 @@
 #include "engine/modulators/Envelope.h"
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -160,4 +161,105 @@ TEST (Envelope, SegmentsFollowTheirLevelsAndRetriggerKeepsTheLevel)
     EXPECT_EQ (env.state, Envelope::attack);
     EXPECT_GT (out.level, held);
     EXPECT_LT (out.smoothed, out.level);
+}
+
+namespace
+{
+// Drives two envelopes through the same events: one ticked every sample, the other as a voice
+// drives it between control steps (coast() while ticksBeforeStep() allows, the countdown settled
+// by skipTicks() before the next real tick). Both must agree at every sample.
+struct CoastCase
+{
+    const char* name;
+    double fs;
+    double attackRate, decayRate, releaseRate;
+    std::vector<int> gateFlips; // samples at which the gate changes (it starts open)
+    std::vector<int> triggers;  // samples before which trigger() is called
+    std::vector<int> retriggers;
+    int samples;
+};
+
+void expectCoastingMatchesTicking (const CoastCase& c)
+{
+    Envelope ticked, coasted;
+    for (auto* env : { &ticked, &coasted })
+    {
+        env->setSampleRate (c.fs);
+        env->trigger();
+    }
+    const auto has = [] (const std::vector<int>& v, int n) { return std::find (v.begin(), v.end(), n) != v.end(); };
+    bool gate = true;
+    int run = 0, pending = 0;
+    bool runGate = gate;
+    int coastedSamples = 0;
+    for (int n = 0; n < c.samples; ++n)
+    {
+        if (has (c.gateFlips, n))
+            gate = ! gate;
+        const bool restart = has (c.triggers, n) || has (c.retriggers, n);
+        if (restart)
+        {
+            coasted.skipTicks (pending); // a voice settles its envelopes before it starts them
+            pending = run = 0;
+        }
+        for (auto* env : { &ticked, &coasted })
+        {
+            if (has (c.triggers, n))
+                env->trigger();
+            if (has (c.retriggers, n))
+                env->retrigger();
+        }
+
+        const double countdownBefore = ticked.stepCountdown;
+        const int idleBefore = ticked.idleSamples;
+        const auto expected = ticked.tick (c.attackRate, 1.0, c.decayRate, 0.7, c.decayRate, 0.4, c.releaseRate, gate, 1.0);
+        float smoothed;
+        if (run > 0 && gate == runGate)
+        {
+            --run;
+            ++pending;
+            ++coastedSamples;
+            smoothed = coasted.coast();
+        }
+        else
+        {
+            coasted.skipTicks (pending);
+            pending = 0;
+            ASSERT_EQ (coasted.stepCountdown, countdownBefore) << c.name << " at sample " << n;
+            ASSERT_EQ (coasted.idleSamples, idleBefore) << c.name << " at sample " << n;
+            smoothed = coasted.tick (c.attackRate, 1.0, c.decayRate, 0.7, c.decayRate, 0.4, c.releaseRate, gate, 1.0).smoothed;
+            run = coasted.ticksBeforeStep (gate);
+            runGate = gate;
+        }
+        ASSERT_EQ (smoothed, expected.smoothed) << c.name << " at sample " << n;
+        ASSERT_EQ (coasted.level, ticked.level) << c.name << " at sample " << n;
+        ASSERT_EQ (coasted.state, ticked.state) << c.name << " at sample " << n;
+    }
+    coasted.skipTicks (pending);
+    EXPECT_EQ (coasted.stepCountdown, ticked.stepCountdown) << c.name;
+    EXPECT_EQ (coasted.idleSamples, ticked.idleSamples) << c.name;
+    EXPECT_GT (coastedSamples, c.samples / 2) << c.name << ": most samples coast";
+}
+} // namespace
+
+TEST (Envelope, CoastingBetweenControlStepsMatchesTickingEverySample)
+{
+    const double instant = Envelope::calcCoef (0.0f);
+    const double slow = Envelope::calcCoef (0.3f);
+    const double medium = Envelope::calcCoef (0.1f);
+    // At 48 kHz a control step is 197.53 samples: steps at 0, 198, 395, 593, 790, ...
+    const CoastCase cases[] = {
+        { "attack 0, release mid step", 48000.0, instant, instant, instant, { 1000 }, {}, {}, 3000 },
+        { "note-off during the attack, mid step", 48000.0, slow, medium, medium, { 300 }, {}, {}, 6000 },
+        { "note-off at a step's sample", 48000.0, slow, medium, medium, { 395 }, {}, {}, 3000 },
+        { "note-off one sample before a step", 48000.0, slow, medium, medium, { 394 }, {}, {}, 3000 },
+        { "note-off one sample after a step", 48000.0, slow, medium, medium, { 396 }, {}, {}, 3000 },
+        { "legato retrigger during the decay", 48000.0, instant, slow, medium, {}, {}, { 1111 }, 4000 },
+        { "new note during the release", 48000.0, medium, medium, slow, { 700 }, { 1500 }, { 1500 }, 5000 },
+        { "gate flickering within one step", 48000.0, medium, medium, medium, { 200, 201, 250, 260, 2000 }, {}, {}, 4000 },
+        { "retrigger out of idle keeps the idle countdown", 44100.0, instant, instant, instant, { 10 }, {}, { 2345 }, 4000 },
+        { "96 kHz, everything mid step", 96000.0, medium, slow, medium, { 1234 }, { 3001 }, { 3001, 3500 }, 8000 },
+    };
+    for (const auto& c : cases)
+        expectCoastingMatchesTicking (c);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -258,4 +259,159 @@ TEST (SynthVoice, BrokenSettingsDoNotPoisonTheVoice)
     const auto out = rig.render (4410);
     for (float v : out)
         ASSERT_TRUE (std::isfinite (v));
+}
+
+namespace
+{
+// A note event inside a render, at the sample it comes before.
+struct NoteEvent
+{
+    enum Kind
+    {
+        noteOff,
+        noteOn, // a new note on the same voice (legato while held, a fresh start once silent)
+        sustainOn,
+        sustainOff
+    };
+    int sample;
+    Kind kind;
+};
+
+struct TimingCase
+{
+    const char* name;
+    int vcaMode;
+    float attack, decay, release;
+    std::vector<NoteEvent> events;
+    int samples;
+};
+
+// The voice's three envelopes against envelopes ticked every sample with the same rates and
+// the same gate: their contours and, where the output uses them, their smoothed values must
+// agree at every sample.
+void expectEnvelopesTakeEventsAtTheirSample (const TimingCase& c)
+{
+    VoiceFixture rig (48000.0f);
+    auto& s = *rig.settings;
+    s.EnvAttackRate = Envelope::calcCoef (c.attack);
+    s.EnvFilterAttackRate = Envelope::calcCoef (c.attack * 0.5f);
+    s.EnvBreakRate = Envelope::calcCoef (c.decay);
+    s.EnvDecayRate = Envelope::calcCoef (c.decay);
+    s.EnvReleaseRate = Envelope::calcCoef (c.release);
+    s.EnvFilterReleaseRate = Envelope::calcCoef (c.release * 0.5f);
+    s.EnvBreakLevel = 0.8;
+    s.EnvSustainLevel = 0.5;
+    s.VcaEnvMode = c.vcaMode;
+    auto& voice = *rig.voice;
+    voice.setNoteOn (1, 60, false, 1.0f, 60);
+    const auto& settings = voice.currentSettings();
+    const double timeFactor = voice.envTimeFactor;
+
+    Envelope amp, filter, gateEnv;
+    for (auto* env : { &amp, &filter, &gateEnv })
+    {
+        env->setSampleRate (48000.0);
+        env->trigger();
+    }
+    const bool usesGate = c.vcaMode == 1 || c.vcaMode == 3;
+    for (int n = 0; n < c.samples; ++n)
+    {
+        for (const auto& e : c.events)
+        {
+            if (e.sample != n)
+                continue;
+            switch (e.kind)
+            {
+                case NoteEvent::noteOff: voice.gate = false; break;
+                case NoteEvent::sustainOn: voice.sustain = true; break;
+                case NoteEvent::sustainOff: voice.sustain = false; break;
+                case NoteEvent::noteOn:
+                    for (auto* env : { &amp, &filter, &gateEnv })
+                    {
+                        if (voice.isSilent())
+                            env->trigger();
+                        env->retrigger();
+                    }
+                    voice.setNoteOn (1, 60, false, 1.0f, 60);
+                    break;
+            }
+        }
+        const bool gate = voice.gate || voice.sustain;
+        const auto a = amp.tick (settings.ampAttackRate, settings.attackLevel, settings.breakRate, settings.breakLevel,
+                                 settings.decayRate, settings.sustainLevel, settings.ampReleaseRate, gate, timeFactor);
+        const auto f = filter.tick (settings.filterAttackRate, settings.attackLevel, settings.breakRate, settings.breakLevel,
+                                    settings.decayRate, settings.sustainLevel, settings.filterReleaseRate, gate, timeFactor);
+        const auto g = gateEnv.tick (4.0, 1.0, 1.0, 1.0, 1.0, 1.0, 4.0, gate, 1.0);
+        float l = 0.0f, r = 0.0f;
+        const bool rendered = voice.process (&l, &r, false);
+        if (! rendered)
+        {
+            ASSERT_TRUE (amp.isSilent()) << c.name << " at sample " << n;
+            continue;
+        }
+        ASSERT_EQ (voice.ampEnv->state, amp.state) << c.name << " at sample " << n;
+        ASSERT_EQ (voice.ampEnv->level, amp.level) << c.name << " at sample " << n;
+        // The voice lets a smoother go to 0 once it is below 1e-20 (never heard, and it would
+        // turn subnormal); apart from that the values are the same.
+        const auto same = [] (float fromVoice, float expected) {
+            return fromVoice == expected || (fromVoice == 0.0f && std::abs (expected) < 1.0e-20f);
+        };
+        ASSERT_PRED2 (same, voice.ampEnv->smoother.output, a.smoothed) << c.name << " at sample " << n;
+        ASSERT_EQ (voice.filterEnv->level, filter.level) << c.name << " at sample " << n;
+        ASSERT_PRED2 (same, voice.filterEnv->smoother.output, f.smoothed) << c.name << " at sample " << n;
+        ASSERT_EQ (voice.gateEnv->level, gateEnv.level) << c.name << " at sample " << n;
+        if (usesGate)
+            ASSERT_PRED2 (same, voice.gateEnv->smoother.output, g.smoothed) << c.name << " at sample " << n;
+        ASSERT_EQ (voice.isSilent(), (usesGate ? gateEnv : amp).isSilent()) << c.name << " at sample " << n;
+    }
+}
+} // namespace
+
+TEST (SynthVoice, EnvelopesTakeNoteEventsAtTheirSample)
+{
+    using E = NoteEvent;
+    // At 48 kHz the envelopes step every 197.53 samples from the note-on: 0, 198, 395, 593, ...
+    const TimingCase cases[] = {
+        { "attack 0, note-off mid step", 0, 0.0f, 0.0f, 0.0f, { { 1000, E::noteOff } }, 2000 },
+        { "note-off during the attack", 0, 0.3f, 0.2f, 0.2f, { { 301, E::noteOff } }, 5000 },
+        { "note-off on a step's sample", 0, 0.3f, 0.2f, 0.2f, { { 395, E::noteOff } }, 3000 },
+        { "note-off one before a step", 2, 0.3f, 0.2f, 0.2f, { { 394, E::noteOff } }, 3000 },
+        { "note-off one after a step", 0, 0.3f, 0.2f, 0.2f, { { 396, E::noteOff } }, 3000 },
+        { "legato note mid decay", 0, 0.0f, 0.3f, 0.2f, { { 1111, E::noteOn } }, 3000 },
+        { "new note during the release", 0, 0.1f, 0.1f, 0.3f, { { 700, E::noteOff }, { 1501, E::noteOn } }, 4000 },
+        { "new note after silence", 0, 0.0f, 0.0f, 0.0f, { { 300, E::noteOff }, { 1900, E::noteOn } }, 3000 },
+        { "sustain holds past the note-off", 0, 0.1f, 0.1f, 0.1f,
+          { { 250, E::sustainOn }, { 260, E::noteOff }, { 1333, E::sustainOff } }, 4000 },
+        { "gate mode, release mid step", 1, 0.2f, 0.2f, 0.3f, { { 777, E::noteOff } }, 3000 },
+        { "gate mode with velocity, new note mid step", 3, 0.2f, 0.2f, 0.3f, { { 500, E::noteOff }, { 1000, E::noteOn } }, 3000 },
+    };
+    for (const auto& c : cases)
+        expectEnvelopesTakeEventsAtTheirSample (c);
+}
+
+TEST (SynthVoice, EnvelopeSmoothersNeverTurnSubnormal)
+{
+    // The filter envelope dies away long before the amplifier's: its smoother then decays
+    // towards 0 for seconds while the voice still sounds. Checked with flush-to-zero off, as a
+    // host may leave it.
+    const unsigned int csr = _mm_getcsr();
+    _mm_setcsr (csr & ~0x8040u);
+    VoiceFixture rig (48000.0f);
+    rig.settings->EnvFilterReleaseRate = Envelope::calcCoef (0.0f);
+    rig.settings->EnvReleaseRate = Envelope::calcCoef (0.6f);
+    rig.voice->setNoteOn (1, 60, false, 1.0f, 60);
+    rig.render (2000);
+    rig.voice->gate = false;
+    int subnormal = 0;
+    for (int n = 0; n < 48000; ++n)
+    {
+        float l = 0.0f, r = 0.0f;
+        ASSERT_TRUE (rig.voice->process (&l, &r, false)) << "the amplifier envelope still sounds at " << n;
+        for (const auto* env : { rig.voice->ampEnv.get(), rig.voice->filterEnv.get(), rig.voice->gateEnv.get() })
+            subnormal += std::fpclassify (env->smoother.output) == FP_SUBNORMAL ? 1 : 0;
+        ASSERT_TRUE (std::isfinite (l) && std::isfinite (r));
+    }
+    _mm_setcsr (csr);
+    EXPECT_EQ (rig.voice->filterEnv->state, Envelope::idle);
+    EXPECT_EQ (subnormal, 0);
 }
