@@ -13,6 +13,7 @@
 #include "browser/VekIconButtonComponent.h"
 #include "browser/VekPresetListBox.h"
 #include "core/IVekProcessorInterface.h"
+#include "panels/VekFrameTimer.h"
 #include "core/PresetAccessUtility.h"
 #include "core/VekPropertiesBase.h"
 
@@ -29,8 +30,7 @@
 class VekPresetBrowserComponent : public juce::Component,
                                   public juce::Button::Listener,
                                   public juce::ChangeListener,
-                                  public juce::TextEditor::Listener,
-                                  public juce::Timer
+                                  public juce::TextEditor::Listener
 {
 public:
     VekPresetBrowserComponent (juce::Component& parent, IVekLoadPresetBrowser& loader, VekPropertiesBase& settings,
@@ -39,7 +39,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+    void timerCallback();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void textEditorTextChanged (juce::TextEditor&) override;
     void buttonClicked (juce::Button*) override;
@@ -164,6 +164,8 @@ private:
     void rebuildChips();
     void setUpTextButton (VekFileBrowserTextButtonComponent&, const juce::String& text);
     int headerHeight() const;
+
+    VekFrameTimer frameTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekPresetBrowserComponent)
 };
