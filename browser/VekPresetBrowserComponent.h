@@ -23,7 +23,8 @@
 // panel with the copy, delete and save icons, the search box with the favourites star and the
 // sound-bank and tag chips; a bottom bar carries "-", "+", "RELOAD", "OPEN FOLDER..." and
 // "CLOSE". The window keeps its own scale ("BrowserScale"), polls the list's background scan
-// every 200 ms and turns a selection in the table into a preset load.
+// every 200 ms while it shows (on its window's frames) and turns a selection in the table
+// into a preset load.
 //
 // For the toolbar: on the first opening, while needsInitialLoad is set, call resized() and
 // readAllPresets (false) and clear the flag; presetAccess holds the save dialog utility.

@@ -30,8 +30,8 @@ class ToolbarComponent;
 // out everything on it: the section panels, the parameter display, the keyboard strip, the
 // level meter, the top bar, the MIDI output selector, the tuning status line, the artwork and
 // the dialogs (MPE settings, voice calibration, colour theme). It paints the background behind
-// them and a noise texture over them, runs a 40 ms timer for the meter and the tuning status,
-// and receives the colour theme.
+// them and a noise texture over them, polls the meter and the tuning status every 40 ms on
+// its window's frames, and receives the colour theme.
 //
 // The processor's services are reached through VekCore. Those that a build does not attach
 // (no engine: no meter levels, calibration records or MIDI output; no MPE processor or
