@@ -18,12 +18,10 @@ PresetComponent::PresetComponent (IVekPresetPopupMenu& m, IVekLookAndFeel& laf, 
         addAndMakeVisible (*arrow);
     }
     programName = "Default";
-    startTimer (pollPeriodMs);
 }
 
 PresetComponent::~PresetComponent()
 {
-    stopTimer();
     // The attachments go first: they listen to the arrows.
     presetUpAttachment.reset();
     presetDownAttachment.reset();

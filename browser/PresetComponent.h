@@ -1,7 +1,8 @@
 // The preset bar: the strip at the top of the front panel that shows the current program's name
 // between two arrow buttons. A press on the strip opens the preset and options menu; the arrows
-// step to the previous and the next preset file. The name follows the processor through a 10 ms
-// poll, so a program change by any road (browser, menu, host, MIDI) shows at once.
+// step to the previous and the next preset file. The name follows the processor through a 40 ms
+// poll on the window's frames, so a program change by any road (browser, menu, host, MIDI)
+// shows at once.
 //
 // In the editor the arrows act through the non-host parameters "presetdown" and "presetup"
 // (the main view binds them with button attachments and the engine carries out the step). A bar
@@ -13,15 +14,17 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "panels/VekFrameTimer.h"
+
 class IVekPresetPopupMenu;
 class IVekLookAndFeel;
 class IVekProcessorInterface;
 class VekArrowButtonComponent;
 
-class PresetComponent : public juce::Component, public juce::Button::Listener, public juce::Timer
+class PresetComponent : public juce::Component, public juce::Button::Listener
 {
 public:
-    static constexpr int pollPeriodMs = 10;
+    static constexpr int pollPeriodMs = 40;
 
     PresetComponent (IVekPresetPopupMenu& menu, IVekLookAndFeel& lookAndFeel, IVekProcessorInterface& processor);
     ~PresetComponent() override;
@@ -33,7 +36,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+    void timerCallback();
     void buttonClicked (juce::Button*) override;
 
     const juce::String& getProgramName() const noexcept { return programName; }
@@ -54,5 +57,7 @@ public:
     bool searchSubfolders = true;
 
 private:
+    VekFrameTimer frameTimer { *this, pollPeriodMs, [this] { timerCallback(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetComponent)
 };

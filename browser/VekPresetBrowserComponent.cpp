@@ -23,7 +23,8 @@ VekPresetBrowserComponent::VekPresetBrowserComponent (juce::Component& parentCom
       parent (parentComponent),
       settings (settingsStore),
       root (rootFolder),
-      extension (vek::presetFileNameExtension)
+      extension (vek::presetFileNameExtension),
+      frameTimer (*this, timerPeriodMilliseconds, [this] { timerCallback(); })
 {
     // 1. Look-and-feel first, so that every child draws with it.
     setLookAndFeel (&lookAndFeel);
@@ -143,13 +144,11 @@ VekPresetBrowserComponent::VekPresetBrowserComponent (juce::Component& parentCom
     };
 
     // 13.
-    startTimer (timerPeriodMilliseconds);
     needsInitialLoad = true;
 }
 
 VekPresetBrowserComponent::~VekPresetBrowserComponent()
 {
-    stopTimer();
     presetList->removeAllChangeListeners();
     // The info panel refers to the save icon, which is declared after it.
     infoPanel.reset();

@@ -13,6 +13,7 @@
 #include "browser/VekIconButtonComponent.h"
 #include "browser/VekPresetListBox.h"
 #include "core/IVekProcessorInterface.h"
+#include "panels/VekFrameTimer.h"
 #include "core/PresetAccessUtility.h"
 #include "core/VekPropertiesBase.h"
 
@@ -22,15 +23,15 @@
 // panel with the copy, delete and save icons, the search box with the favourites star and the
 // sound-bank and tag chips; a bottom bar carries "-", "+", "RELOAD", "OPEN FOLDER..." and
 // "CLOSE". The window keeps its own scale ("BrowserScale"), polls the list's background scan
-// every 200 ms and turns a selection in the table into a preset load.
+// every 200 ms while it shows (on its window's frames) and turns a selection in the table
+// into a preset load.
 //
 // For the toolbar: on the first opening, while needsInitialLoad is set, call resized() and
 // readAllPresets (false) and clear the flag; presetAccess holds the save dialog utility.
 class VekPresetBrowserComponent : public juce::Component,
                                   public juce::Button::Listener,
                                   public juce::ChangeListener,
-                                  public juce::TextEditor::Listener,
-                                  public juce::Timer
+                                  public juce::TextEditor::Listener
 {
 public:
     VekPresetBrowserComponent (juce::Component& parent, IVekLoadPresetBrowser& loader, VekPropertiesBase& settings,
@@ -39,7 +40,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+    void timerCallback();
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void textEditorTextChanged (juce::TextEditor&) override;
     void buttonClicked (juce::Button*) override;
@@ -164,6 +165,8 @@ private:
     void rebuildChips();
     void setUpTextButton (VekFileBrowserTextButtonComponent&, const juce::String& text);
     int headerHeight() const;
+
+    VekFrameTimer frameTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekPresetBrowserComponent)
 };

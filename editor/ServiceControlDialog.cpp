@@ -44,13 +44,11 @@ ServiceControlDialog::ServiceControlDialog (juce::Component& parentComponent, Vo
         addAndMakeVisible (*entries[(size_t) i]);
     }
 
-    startTimer (60);
     setOpaque (true);
 }
 
 ServiceControlDialog::~ServiceControlDialog()
 {
-    stopTimer();
 }
 
 juce::Slider& ServiceControlDialog::getAmountKnob() noexcept { return *amountKnob; }

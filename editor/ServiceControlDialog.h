@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/ServiceControlEntry.h"
+#include "panels/VekFrameTimer.h"
 
 class VoiceTuningHandler;
 class VekKnobComponent;
@@ -17,7 +18,7 @@ class VekTextButtonComponent;
 //
 // The main view creates it hidden, places it over the synth panels and shows or hides it with
 // the top bar's "VT" button. All writes are single floats that the voices read without locks.
-class ServiceControlDialog : public juce::Component, private juce::Timer
+class ServiceControlDialog : public juce::Component
 {
 public:
     static constexpr int maxEntries = 12;
@@ -42,7 +43,7 @@ public:
     juce::Label& getTitle() noexcept { return title; }
 
 private:
-    void timerCallback() override;
+    void timerCallback();
 
     std::array<std::unique_ptr<ServiceControlEntry>, maxEntries> entries;
     std::unique_ptr<VekKnobComponent> amountKnob;
@@ -52,6 +53,7 @@ private:
     VoiceTuningHandler& tunings;
     juce::Component& parent;
     int numEntries = 0;
+    VekFrameTimer frameTimer { *this, 60, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServiceControlDialog)
 };

@@ -126,13 +126,10 @@ VekScalableComponent::VekScalableComponent (VekCore& p, IVekLookAndFeel& lookAnd
     tuningStatusLabel.setJustificationType (juce::Justification::centredRight);
     addAndMakeVisible (tuningStatusLabel);
     tuningStatusLabel.toBack();
-
-    startTimer (timerPeriodMs);
 }
 
 VekScalableComponent::~VekScalableComponent()
 {
-    stopTimer();
     // Panels and the keyboard strip hold attachments that report to the display.
     sectionPanels.reset();
 }

@@ -9,6 +9,7 @@
 #include "editor/VekKeyboardToggleButton.h"
 #include "editor/VekSectionPanels.h"
 #include "panels/GraphicHelper.h"
+#include "panels/VekFrameTimer.h"
 
 class VekCore;
 class Params;
@@ -29,13 +30,13 @@ class ToolbarComponent;
 // out everything on it: the section panels, the parameter display, the keyboard strip, the
 // level meter, the top bar, the MIDI output selector, the tuning status line, the artwork and
 // the dialogs (MPE settings, voice calibration, colour theme). It paints the background behind
-// them and a noise texture over them, runs a 40 ms timer for the meter and the tuning status,
-// and receives the colour theme.
+// them and a noise texture over them, polls the meter and the tuning status every 40 ms on
+// its window's frames, and receives the colour theme.
 //
 // The processor's services are reached through VekCore. Those that a build does not attach
 // (no engine: no meter levels, calibration records or MIDI output; no MPE processor or
 // system-exclusive handler) leave their controls without effect and their dialogs unbuilt.
-class VekScalableComponent : public juce::Component, public juce::Timer, public IColourChanged
+class VekScalableComponent : public juce::Component, public IColourChanged
 {
 public:
     static constexpr int designWidth = 1370;
@@ -50,7 +51,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+    // The meter and, every ticksPerStatusUpdate ticks, the tuning status: the frame timer's tick.
+    void timerCallback();
     void updateColours (juce::Array<juce::Colour> colours) override;
 
     //==============================================================================
@@ -129,6 +131,8 @@ private:
     // menu, so it is declared after it and goes first.
     std::unique_ptr<VekPresetPopupMenu> presetMenu;
     std::unique_ptr<ToolbarComponent> toolbar;
+    // Last: goes first, so no tick meets a half-destroyed panel.
+    VekFrameTimer frameTimer { *this, timerPeriodMs, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekScalableComponent)
 };

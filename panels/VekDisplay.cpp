@@ -22,12 +22,10 @@ VekDisplay::VekDisplay (IVekDisplaySource& displaySource)
 {
     setOpaque (true);
     setInterceptsMouseClicks (false, false);
-    startTimer (100);
 }
 
 VekDisplay::~VekDisplay()
 {
-    stopTimer();
 }
 
 void VekDisplay::showParameterValue (juce::String name, juce::String value)

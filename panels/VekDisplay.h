@@ -3,12 +3,13 @@
 
 #include "panels/IVekDisplaySource.h"
 #include "panels/VekDisplayParemterChangedCallback.h"
+#include "panels/VekFrameTimer.h"
 
 // The small liquid-crystal screen of the front panel: the program name on the first line,
 // the name and value text of the parameter last touched or hovered on the second, and a
 // preview of the envelope shape. Texts and the preview are fetched on a 100 ms tick, so
 // controls only mark what changed, and the screen repaints only when something it shows did.
-class VekDisplay : public VekDisplayParemterChangedCallback, public juce::Component, public juce::Timer
+class VekDisplay : public VekDisplayParemterChangedCallback, public juce::Component
 {
 public:
     explicit VekDisplay (IVekDisplaySource& source);
@@ -18,7 +19,8 @@ public:
     void showParameterValue (juce::String parameterId, float value) override;
     void showParameterValueIfActive (juce::String parameterId, float value) override;
 
-    void timerCallback() override;
+    // The 100 ms tick: fetches what changed and repaints if something shown did.
+    void timerCallback();
     void paint (juce::Graphics&) override;
 
     const juce::String& getNameText() const noexcept { return nameText; }
@@ -42,6 +44,8 @@ private:
 
     // Runs the envelope preview; true when its curve differs visibly from the one drawn.
     bool updatePreview();
+
+    VekFrameTimer frameTimer { *this, 100, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekDisplay)
 };

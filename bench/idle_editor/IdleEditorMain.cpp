@@ -1,6 +1,7 @@
 // A host process for measuring what an idle editor costs: it creates the processor, shows its
-// editor in a window of its own ("open") or shows nothing ("closed"), and runs the message loop
-// until it is ended. bench/idle_editor_cpu.sh samples it with pidstat. Run it with HOME set to
+// editor in a window of its own ("open"), an empty component of the editor's size in such a
+// window ("blank": what JUCE's window itself costs) or nothing ("closed"), and runs the message
+// loop until it is ended. bench/idle_editor_cpu.sh samples it with pidstat. Run it with HOME set to
 // an empty folder, so the editor opens at its default scale.
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,9 +34,10 @@ public:
 int main (int argc, char** argv)
 {
     const bool open = argc > 1 && std::strcmp (argv[1], "open") == 0;
-    if (argc < 2 || (! open && std::strcmp (argv[1], "closed") != 0))
+    const bool blank = argc > 1 && std::strcmp (argv[1], "blank") == 0;
+    if (argc < 2 || (! open && ! blank && std::strcmp (argv[1], "closed") != 0))
     {
-        std::cerr << "usage: vek_idle_editor open|closed\n";
+        std::cerr << "usage: vek_idle_editor open|blank|closed\n";
         return 2;
     }
 
@@ -53,6 +55,12 @@ int main (int argc, char** argv)
     {
         editor.reset (processor->createEditorIfNeeded());
         window = std::make_unique<Window> (editor.get());
+    }
+    juce::Component emptyEditor;
+    if (blank)
+    {
+        emptyEditor.setSize (959, 658); // the editor's size at the default scale
+        window = std::make_unique<Window> (&emptyEditor);
     }
 
     // Ends the loop on a signal; the same small tick runs with the editor open and closed.

@@ -68,14 +68,12 @@ MasterComponent::MasterComponent (VekCore& processor, VekDisplay& display)
     chordLoad->onClick = [this] { onLoadClicked(); };
 
     core.getKeyboardState().addListener (this);
-    startTimer (500);
 }
 
 MasterComponent::~MasterComponent()
 {
     // After removeListener returns the keyboard state calls this panel no more, from any thread.
     core.getKeyboardState().removeListener (this);
-    stopTimer();
 }
 
 ParamHelper* MasterComponent::chordMemory() const noexcept

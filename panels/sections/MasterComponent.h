@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "panels/GraphicHelper.h"
+#include "panels/VekFrameTimer.h"
 #include "panels/VekSliderAttachment.h"
 #include "panels/controls/VekComboBox.h"
 #include "panels/controls/VekKnobComponent.h"
@@ -25,7 +26,7 @@ class ParamHelper;
 // the message thread - so the panel keeps the button's state in an atomic flag that the note
 // handler reads, and each note claims its slot by a compare-and-swap on the settings block's
 // atomic count, so a seventh note is never stored.
-class MasterComponent : public juce::Component, public juce::MidiKeyboardState::Listener, private juce::Timer
+class MasterComponent : public juce::Component, public juce::MidiKeyboardState::Listener
 {
 public:
     MasterComponent (VekCore&, VekDisplay&);
@@ -80,7 +81,7 @@ public:
     juce::Colour textColour = sections::initialTextColour;
 
 private:
-    void timerCallback() override;
+    void timerCallback();
     // The chord status the last polling tick saw.
     juce::String shownChordStatus;
     // The engine's settings block, or nullptr while the processor has no engine.
@@ -95,6 +96,8 @@ private:
     // Equal to the "REC" button's state; written by its click handler on the message thread,
     // read by handleNoteOn on whichever thread feeds the keyboard state.
     std::atomic<bool> recordArmed { false };
+
+    VekFrameTimer frameTimer { *this, 500, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterComponent)
 };

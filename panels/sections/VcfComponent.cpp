@@ -18,12 +18,10 @@ VcfComponent::VcfComponent (VekCore& core, VekDisplay& display)
     sections::addCombo (*this, resonanceBoost, resonanceBoostAttachment, tree, vek::paramResonanceBoost,
                         { "Normal", "Clean", "Boost" });
     sections::addToggle (*this, alt, altAttachment, tree, vek::paramBassBoostFrequency, "ALT");
-    startTimer (500);
 }
 
 VcfComponent::~VcfComponent()
 {
-    stopTimer();
 }
 
 void VcfComponent::updateColours (juce::Colour header, juce::Colour slider, juce::Colour text)

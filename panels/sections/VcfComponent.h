@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "panels/GraphicHelper.h"
+#include "panels/VekFrameTimer.h"
 #include "panels/VekSliderAttachment.h"
 #include "panels/choosers/VcfEnvChooserSlider.h"
 #include "panels/controls/ImageSlider.h"
@@ -17,7 +18,7 @@ class VekDisplay;
 // The filter section: high-pass, cutoff, resonance, envelope mode and the modulation
 // amounts, the resonance-boost selector and the ALT toggle of the bass-boost frequency, which
 // a 500 ms timer shows only while the high-pass fader sits in its bass-boost position.
-class VcfComponent : public juce::Component, public juce::Timer
+class VcfComponent : public juce::Component
 {
 public:
     VcfComponent (VekCore&, VekDisplay&);
@@ -25,7 +26,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+    void timerCallback();
 
     // Header and text colour from the theme; the slider colour goes to all eight sliders.
     void updateColours (juce::Colour header, juce::Colour slider, juce::Colour text);
@@ -57,5 +58,7 @@ public:
     juce::Colour textColour = sections::initialTextColour;
 
 private:
+    VekFrameTimer frameTimer { *this, 500, [this] { timerCallback(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VcfComponent)
 };

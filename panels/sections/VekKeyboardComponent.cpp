@@ -49,7 +49,6 @@ VekKeyboardComponent::VekKeyboardComponent (juce::MidiKeyboardState& keyboardSta
 
 VekKeyboardComponent::~VekKeyboardComponent()
 {
-    stopTimer();
     modulationWheelAttachment.reset();
     pitchWheelAttachment.reset();
 }
@@ -117,8 +116,7 @@ void VekKeyboardComponent::timerCallback()
         showSoundingMpeNotes();
 
     const int periodMs = mpe ? 1000 / notePollHz : modePollMs;
-    if (getTimerInterval() != periodMs)
-        startTimer (periodMs);
+    frameTimer.setPeriod (periodMs);
 }
 
 void VekKeyboardComponent::showSoundingMpeNotes()

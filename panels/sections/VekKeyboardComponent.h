@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "panels/VekFrameTimer.h"
 #include "panels/VekSliderAttachment.h"
 #include "panels/controls/VekModulationSlider.h"
 #include "panels/sections/OnScreenMpeInstrument.h"
@@ -24,7 +25,7 @@ class VekMpeProcessor;
 // Both keyboards reach the engine through the processor's keyboard state, which the audio
 // thread merges into each block: the MIDI keyboard plays into it directly, the MPE keyboard
 // through an on-screen instrument that sends each note on its MPE member channel.
-class VekKeyboardComponent : public juce::Component, public juce::Timer
+class VekKeyboardComponent : public juce::Component
 {
 public:
     static constexpr int modePollMs = 500;
@@ -37,7 +38,10 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void timerCallback() override;
+    // The poll: follows the mode and, in MPE mode, shows the sounding notes.
+    void timerCallback();
+    // How often the poll runs now: modePollMs, or 1000 / notePollHz while the MPE keyboard shows.
+    int getPollPeriodMs() const noexcept { return frameTimer.getPeriod(); }
 
     // Applies lightColour and darkColour to both keyboards' colours.
     void refreshColours();
@@ -70,5 +74,7 @@ public:
     OnScreenMpeInstrument& getOnScreenInstrument() noexcept { return onScreenInstrument; }
 
 private:
+    VekFrameTimer frameTimer { *this, modePollMs, [this] { timerCallback(); } };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekKeyboardComponent)
 };

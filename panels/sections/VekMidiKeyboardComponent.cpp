@@ -1,5 +1,15 @@
 #include "panels/sections/VekMidiKeyboardComponent.h"
 
+namespace
+{
+// The base class keeps its poll timer as a private base; a C-style cast is the one conversion
+// that reaches a private base class, and the timer's public interface is all it is used for.
+juce::Timer& basePollTimer (juce::MidiKeyboardComponent& keyboard) noexcept
+{
+    return *(juce::Timer*) &keyboard;
+}
+} // namespace
+
 VekMidiKeyboardComponent::VekMidiKeyboardComponent (juce::MidiKeyboardState& state)
     : juce::MidiKeyboardComponent (state, juce::KeyboardComponentBase::horizontalKeyboard)
 {
@@ -7,9 +17,21 @@ VekMidiKeyboardComponent::VekMidiKeyboardComponent (juce::MidiKeyboardState& sta
     setBlackNoteLengthProportion (0.6f);
     setBlackNoteWidthProportion (0.75f);
     setWantsKeyboardFocus (false);
+    // Its own 20 Hz timer would wake the message thread for nothing while no note changes.
+    basePollTimer (*this).stopTimer();
 }
 
 VekMidiKeyboardComponent::~VekMidiKeyboardComponent() = default;
+
+void VekMidiKeyboardComponent::pollKeyboardState()
+{
+    basePollTimer (*this).timerCallback();
+}
+
+bool VekMidiKeyboardComponent::isBasePollTimerRunning() noexcept
+{
+    return basePollTimer (*this).isTimerRunning();
+}
 
 bool VekMidiKeyboardComponent::keyPressed (const juce::KeyPress& key)
 {

@@ -1,10 +1,17 @@
 // An open editor on an idle processor asks for no repaint: every polling tick compares what it
-// shows before it repaints.
+// shows before it repaints. Its polling runs on the window's frames, so it still follows the
+// processor when something does change.
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "EditorTestSupport.h"
+#include "browser/PresetComponent.h"
+#include "browser/ToolbarComponent.h"
 #include "editor/VekComponent.h"
+#include "editor/VekScalableComponent.h"
+#include "panels/VekDisplay.h"
+#include "panels/controls/VekMeterComponent.h"
 #include "support/RepaintCounter.h"
 
 namespace juce
@@ -29,19 +36,66 @@ void runMessageLoop (int milliseconds)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 }
+
+// Runs the message loop until the condition holds, at most about ten seconds.
+template <typename Condition>
+bool runMessageLoopUntil (Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+    while (! condition() && std::chrono::steady_clock::now() < end)
+        runMessageLoop (10);
+    return condition();
+}
+
+bool hasDisplay()
+{
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
 } // namespace
 
 TEST_F (EditorTest, IdleEditorAsksForNoRepaint)
 {
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    // On the desktop, where the window's frames drive the editor's polling.
     VekComponent editor (*core);
+    editor.addToDesktop (0);
     editor.setVisible (true);
 
     // The first ticks fetch what the panels show (program name, envelope preview, status,
-    // chord memory); the slowest polling timer runs every 500 ms.
+    // chord memory); the slowest poll runs every 500 ms.
     runMessageLoop (700);
+    auto& view = editor.getMainView();
+    EXPECT_EQ (view.getDisplay().getProgramName(), core->getProgramNameInternal());
 
     auto& counter = vektest::RepaintCounter::installOn (editor);
-    // Longer than two periods of the slowest polling timer.
+    // Longer than two periods of the slowest poll.
     runMessageLoop (1200);
     EXPECT_EQ (counter.requests, 0);
+    editor.removeFromDesktop();
+}
+
+TEST_F (EditorTest, OpenEditorFollowsTheProcessorOnTheWindowsFrames)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    VekComponent editor (*core);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    auto& view = editor.getMainView();
+    ASSERT_NE (view.getToolbar(), nullptr);
+    auto& bar = *view.getToolbar()->presetBar;
+
+    // A program change from elsewhere (a preset load, another instance's save) reaches the
+    // preset bar and the display; a level from the audio thread reaches the meter.
+    core->getParams().programName.set ("Frame Test");
+    core->synthEngine->peakLeft.store (0.5f);
+    EXPECT_TRUE (runMessageLoopUntil ([&] {
+        return bar.getProgramName() == "Frame Test" && view.getDisplay().getProgramName() == "Frame Test"
+               && view.getMeter().leftLevel > 0.0f;
+    }));
+    editor.removeFromDesktop();
 }

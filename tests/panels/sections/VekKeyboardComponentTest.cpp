@@ -6,6 +6,7 @@
 #include "core/VekConstants.h"
 #include "core/VekMpeProcessor.h"
 #include "panels/sections/VekKeyboardComponent.h"
+#include "support/RepaintCounter.h"
 #include "SectionTestSupport.h"
 
 namespace
@@ -349,14 +350,14 @@ TEST_F (KeyboardStrip, KeyboardFollowsTheRequestedMpeStateBeforeTheAudioCarriesI
     EXPECT_TRUE (strip->mpeKeyboard.isVisible());
     EXPECT_FALSE (strip->midiKeyboard.isVisible());
     EXPECT_TRUE (strip->pitchWheel.mpeActive);
-    EXPECT_EQ (strip->getTimerInterval(), 1000 / VekKeyboardComponent::notePollHz);
+    EXPECT_EQ (strip->getPollPeriodMs(), 1000 / VekKeyboardComponent::notePollHz);
 
     parameter->setValueNotifyingHost (0.0f);
     strip->timerCallback();
     EXPECT_TRUE (strip->midiKeyboard.isVisible());
     EXPECT_FALSE (strip->mpeKeyboard.isVisible());
     EXPECT_FALSE (strip->pitchWheel.mpeActive);
-    EXPECT_EQ (strip->getTimerInterval(), VekKeyboardComponent::modePollMs);
+    EXPECT_EQ (strip->getPollPeriodMs(), VekKeyboardComponent::modePollMs);
 }
 
 TEST_F (KeyboardStrip, NotesFromTheHostAreMarkedOnTheMpeKeyboard)
@@ -416,4 +417,26 @@ TEST_F (KeyboardStrip, NotesFromTheHostAreMarkedOnTheMpeKeyboard)
     mouse.up (p);
     process ({});
     core->releaseResources();
+}
+
+TEST_F (KeyboardStrip, MidiKeyboardRedrawsChangedKeysOnItsPollAndHasNoTimerOfItsOwn)
+{
+    auto& keyboard = strip->midiKeyboard;
+    EXPECT_FALSE (keyboard.isBasePollTimerRunning());
+
+    auto& counter = vektest::RepaintCounter::installOn (keyboard);
+    keyboard.pollKeyboardState();
+    EXPECT_EQ (counter.requests, 0); // nothing changed: nothing redrawn
+
+    // A host note reaches the state (as the keyboard bridge hands it over): its key is redrawn
+    // at the next poll, once, and again when it ends.
+    core->getKeyboardState().noteOn (1, 60, 0.8f);
+    keyboard.pollKeyboardState();
+    EXPECT_GT (counter.requests, 0);
+    const int afterOn = counter.requests;
+    keyboard.pollKeyboardState();
+    EXPECT_EQ (counter.requests, afterOn);
+    core->getKeyboardState().noteOff (1, 60, 0.0f);
+    keyboard.pollKeyboardState();
+    EXPECT_GT (counter.requests, afterOn);
 }
