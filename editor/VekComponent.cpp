@@ -39,6 +39,23 @@ void applyEditorColours (juce::LookAndFeel& lf)
     for (const auto& [id, argb] : colours)
         lf.setColour (id, juce::Colour (argb));
 }
+
+// JUCE drives an editor window's frames (deferred repaints, our polling) from a timer at the
+// display's refresh rate, and at 100 Hz where the X server reports none (virtual displays such
+// as Xvfb, whose mode gives 0/0, and some remote desktops). A common monitor's 60 frames a
+// second are plenty for this editor and wake the host's message thread far less often;
+// displays that report a rate keep it.
+constexpr double framesPerSecondWhereUnknown = 60.0;
+
+void useCommonFrameRateWhereTheDisplayGivesNone()
+{
+    // Desktop hands out its display list read-only; the list itself is a plain member that
+    // JUCE reads again for each new window and rebuilds when the displays change.
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    for (auto& display : displays.displays)
+        if (! (display.verticalFrequencyHz.value_or (0.0) >= 1.0)) // none, zero or not a number
+            display.verticalFrequencyHz = framesPerSecondWhereUnknown;
+}
 } // namespace
 
 VekComponent::VekComponent (VekCore& p)
@@ -46,6 +63,8 @@ VekComponent::VekComponent (VekCore& p)
       vekCore (p),
       properties (p.getProperties())
 {
+    useCommonFrameRateWhereTheDisplayGivesNone();
+
     lookAndFeel = std::make_unique<VekLookAndFeel>();
 
     // Pop-up menus and windows outside the editor's hierarchy use the desktop default. With

@@ -3,6 +3,8 @@
 // processor when something does change.
 #include <chrono>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <thread>
 
 #include "EditorTestSupport.h"
@@ -98,4 +100,43 @@ TEST_F (EditorTest, OpenEditorFollowsTheProcessorOnTheWindowsFrames)
                && view.getMeter().leftLevel > 0.0f;
     }));
     editor.removeFromDesktop();
+}
+
+// JUCE runs a window's frames at the display's refresh rate, or at 100 Hz when the display gives
+// none (Xvfb reports 0/0). The editor asks for 60 where the rate is missing or not a number, and
+// leaves a real rate alone.
+TEST_F (EditorTest, FramesRunAtACommonRateWhereTheDisplayReportsNone)
+{
+    auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+    if (displays.displays.isEmpty())
+        GTEST_SKIP() << "no display";
+
+    struct Case
+    {
+        const char* name;
+        std::optional<double> reported;
+        double expected;
+    };
+    const Case cases[] = {
+        { "none", std::nullopt, 60.0 },
+        { "not a number", std::numeric_limits<double>::quiet_NaN(), 60.0 },
+        { "zero", 0.0, 60.0 },
+        { "monitor", 144.0, 144.0 },
+        { "slow panel", 30.0, 30.0 },
+    };
+    const auto saved = displays.displays;
+    for (const auto& c : cases)
+    {
+        for (auto& display : displays.displays)
+            display.verticalFrequencyHz = c.reported;
+        {
+            VekComponent editor (*core);
+        }
+        for (const auto& display : displays.displays)
+        {
+            ASSERT_TRUE (display.verticalFrequencyHz.has_value()) << c.name;
+            EXPECT_EQ (*display.verticalFrequencyHz, c.expected) << c.name;
+        }
+    }
+    displays.displays = saved;
 }
