@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 
 #include "core/VekMpeProcessor.h"
 #include "engine/modulators/LfoHandler.h"
@@ -223,6 +224,7 @@ void SynthVoice::copySettings (uint32_t generation) noexcept
     c.panLeft = tuning.panLeft;
     c.panRight = tuning.panRight;
     c.dcoFrame = Dco::Frame (s);
+    highCutoff.cutoff = std::numeric_limits<float>::quiet_NaN();
 }
 
 inline const SynthVoice::SettingsCopy& SynthVoice::currentSettings() noexcept
@@ -567,8 +569,15 @@ bool SynthVoice::prepareSample() noexcept
     const float preGain = s.preGain, level = s.level;
     if (boost == 0 && cutoff > 0.25f)
     {
-        float unusedPreGain, unusedLevel;
-        resonanceTerms (0, s.resonance, cutoff, q, unusedPreGain, unusedLevel);
+        // The cutoff mostly holds from one sample to the next: the resonance of the last one is
+        // kept (the settings copy forgets it).
+        if (cutoff != highCutoff.cutoff)
+        {
+            float unusedPreGain, unusedLevel;
+            resonanceTerms (0, s.resonance, cutoff, highCutoff.q, unusedPreGain, unusedLevel);
+            highCutoff.cutoff = cutoff;
+        }
+        q = highCutoff.q;
     }
     filter.setParams (cutoff, q + 0.8f, boost == 0);
 

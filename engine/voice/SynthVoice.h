@@ -4,6 +4,7 @@
 #include "engine/filters/FilterHandler.h"
 #include "engine/modulators/Envelope.h"
 #include "engine/voice/Dco.h"
+#include <limits>
 #include <memory>
 
 class FilterLanes;
@@ -156,6 +157,12 @@ public:
 
 private:
     SettingsCopy copied;
+    // The boost-0 resonance at the cutoff of the last sample above 0.25 (cutoff NaN: none yet).
+    struct
+    {
+        float cutoff = std::numeric_limits<float>::quiet_NaN();
+        float q = 0.0f;
+    } highCutoff;
     void copySettings (uint32_t generation) noexcept;
 
     // The two halves of process() around the filter: everything up to the filter's inputs
