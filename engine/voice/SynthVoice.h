@@ -150,6 +150,9 @@ public:
         bool mpe = false;
         float panLeft = 1.0f, panRight = 1.0f;
         Dco::Frame dcoFrame;
+        // Derived from the fields above: octave * 12, benderRange * pitchWheel, the LFO depth of
+        // the pitch without pressure, vcfCutoff * 1.08 - 0.0756 and the LFO depth of the cutoff.
+        float octaveSemitones = 0.0f, wheelBend = 0.0f, dcoLfoDepth = 0.0f, cutoffBase = 0.0f, vcfLfoDepth = 0.0f;
     };
 
     // The copy, refreshed first when a setting was written since it was taken.
