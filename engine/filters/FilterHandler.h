@@ -65,20 +65,27 @@ public:
     uint32_t stateEpoch = 0;
 
 private:
+    // g and the loop gain move every sample; the clipper's values and the input gains only with
+    // the clipper variant (the input gains are never changed after construction).
     void updateLane() noexcept
     {
-        const bool hardClip = filter1.hardClip;
         const float g = filter1.g;
-        lane = { g,
-                 2.0f * g,
-                 filter1.loopGain,
-                 hardClip ? 8.0f : 3.0f,
-                 hardClip ? 0.8f : 0.75f,
-                 filter1.peakState,
-                 filter1.peakValue,
-                 filter1.inputGain,
-                 filter2.inputGain };
+        lane.g = g;
+        lane.twoG = 2.0f * g;
+        lane.loopGain = filter1.loopGain;
+        const bool hardClip = filter1.hardClip;
+        if (static_cast<int> (hardClip) != laneHardClip)
+        {
+            laneHardClip = static_cast<int> (hardClip);
+            lane.clipScale = hardClip ? 8.0f : 3.0f;
+            lane.clipFactor = hardClip ? 0.8f : 0.75f;
+            lane.peakState = filter1.peakState;
+            lane.peakValue = filter1.peakValue;
+            lane.firstGain = filter1.inputGain;
+            lane.secondGain = filter2.inputGain;
+        }
     }
+    int laneHardClip = -1; // the variant the lane's clipper values were taken for (-1: none yet)
 
     friend class FilterLanes;
 

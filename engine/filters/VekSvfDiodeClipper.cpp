@@ -29,15 +29,6 @@ constexpr float hardPeakState = 0.26855292f;
 const float softPeakValue = clipperCurve (softPeakState, false);
 const float hardPeakValue = clipperCurve (hardPeakState, true);
 
-// The pre-warped coefficient uses a rational approximation of tan(h), whose pole sits near
-// pi/2. At the lowest host rates the cutoff limit (half the sample rate, plus up to 10 %
-// jitter) would reach it; h is kept below it. From 22050 Hz up the limit is never reached.
-constexpr float maxWarpArgument = 1.3f;
-
-// Below this damping the filter's denominator could reach zero; resonance arguments up to
-// about 1.45 never get there.
-constexpr float minDamping = -0.9f;
-
 constexpr float stateStart = 0.0001f;
 } // namespace
 
@@ -78,40 +69,12 @@ float VekSvfDiodeClipper::clipperGain (float v) const noexcept { return clipperG
 float VekSvfDiodeClipper::clipPeakState (bool hardClipOn) noexcept { return hardClipOn ? hardPeakState : softPeakState; }
 float VekSvfDiodeClipper::clipPeakValue (bool hardClipOn) noexcept { return hardClipOn ? hardPeakValue : softPeakValue; }
 
-void VekSvfDiodeClipper::setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept
+void VekSvfDiodeClipper::takeVariant (bool hardClipOn) noexcept
 {
     hardClip = hardClipOn;
+    lastHardClip = hardClipOn ? 1 : 0;
     peakState = hardClipOn ? hardPeakState : softPeakState;
     peakValue = hardClipOn ? hardPeakValue : softPeakValue;
-
-    float frequency;
-    if (cutoff != lastCutoff)
-    {
-        lastCutoff = cutoff;
-        const float c = std::clamp (cutoff, -0.3f, 1.0f); // NaN is caught by the limits below
-        frequency = cutoffScale * 440.0f * vek::fastPow2 ((127.0f * c - 57.0f) * semitoneScale);
-        frequency = std::max (frequency, 2.0f);
-        frequency = std::min (frequency, 0.5f * sampleRate);
-        if (! (frequency >= 2.0f))
-            frequency = 2.0f;
-        cachedFrequency = frequency;
-    }
-    else
-    {
-        frequency = cachedFrequency;
-    }
-
-    const float jitter = static_cast<float> (vek::randomStep (seed)) * 4.656612873077393e-10f * frequency;
-    const float smoothedJitter = jitterSmoother.step (jitter);
-
-    float h = inverseSampleRate * 3.1415927f * (0.1f * smoothedJitter + frequency);
-    h = std::min (h, maxWarpArgument);
-    const float l = h * h;
-    g = h * (((l - 378.0f) * l + 17325.0f) * l - 135135.0f) / (((28.0f * l - 3150.0f) * l + 62370.0f) * l - 135135.0f);
-    k = std::max (2.0f - 2.0f * resonance, minDamping);
-    if (std::isnan (k))
-        k = 2.0f;
-    updateDerived();
 }
 
 __attribute__ ((always_inline)) inline float VekSvfDiodeClipper::step (float& a, float& b, float x) noexcept

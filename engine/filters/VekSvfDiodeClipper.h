@@ -1,5 +1,8 @@
 #pragma once
+#include "engine/common/FastMath.h"
 #include "engine/common/ParamChangeUtil.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 // One state-variable low-pass stage with a diode-clipper nonlinearity in its feedback path,
@@ -12,7 +15,37 @@ public:
 
     // Sets the clipper variant, the integrator coefficient g (from a 0..1 cutoff with a small
     // smoothed random jitter) and the damping k = 2 - 2 * resonance.
-    void setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept;
+    // Called every sample: the jitter is new each time, while the frequency of the cutoff and the
+    // clipper peak of the variant are worked out again only when these change.
+    void setParamsVintage (float cutoff, float resonance, bool hardClipOn) noexcept
+    {
+        if (hardClipOn != lastHardClip)
+            takeVariant (hardClipOn);
+        if (cutoff != lastCutoff)
+        {
+            lastCutoff = cutoff;
+            const float c = std::clamp (cutoff, -0.3f, 1.0f); // NaN is caught by the limits below
+            float f = cutoffScale * 440.0f * vek::fastPow2 ((127.0f * c - 57.0f) * semitoneScale);
+            f = std::max (f, 2.0f);
+            f = std::min (f, 0.5f * sampleRate);
+            if (! (f >= 2.0f))
+                f = 2.0f;
+            cachedFrequency = f;
+        }
+
+        const float frequency = cachedFrequency;
+        const float jitter = static_cast<float> (vek::randomStep (seed)) * 4.656612873077393e-10f * frequency;
+        const float smoothedJitter = jitterSmoother.step (jitter);
+
+        float h = inverseSampleRate * 3.1415927f * (0.1f * smoothedJitter + frequency);
+        h = std::min (h, maxWarpArgument);
+        const float l = h * h;
+        g = h * (((l - 378.0f) * l + 17325.0f) * l - 135135.0f) / (((28.0f * l - 3150.0f) * l + 62370.0f) * l - 135135.0f);
+        k = std::max (2.0f - 2.0f * resonance, minDamping);
+        if (std::isnan (k))
+            k = 2.0f;
+        updateDerived();
+    }
 
     // Copies the coefficient, the damping and the clipper variant of another stage.
     void copyParamsFrom (const VekSvfDiodeClipper& other) noexcept
@@ -73,6 +106,19 @@ public:
     float loopGain = (7.9176173f - 2.0f + 4.0f) * 7.9176173f + 1.0f; // (g - 2 + 2k) g + 1
 
 private:
+    // The pre-warped coefficient uses a rational approximation of tan(h), whose pole sits near
+    // pi/2. At the lowest host rates the cutoff limit (half the sample rate, plus up to 10 %
+    // jitter) would reach it; h is kept below it. From 22050 Hz up the limit is never reached.
+    static constexpr float maxWarpArgument = 1.3f;
+
+    // Below this damping the filter's denominator could reach zero; resonance arguments up to
+    // about 1.45 never get there.
+    static constexpr float minDamping = -0.9f;
+
+    // The variant the clipper peak was last taken for (-1 until the first call).
+    int lastHardClip = -1;
+    void takeVariant (bool hardClipOn) noexcept;
+
     void updateDerived() noexcept { loopGain = (g - 2.0f + 2.0f * k) * g + 1.0f; }
 
     inline float step (float& a, float& b, float x) noexcept;

@@ -29,4 +29,18 @@ struct BlepMixer
         ring[(ringIndex + naiveDelay) & ringMask] += naive;
         return out;
     }
+
+    // mix (first) then mix (second), with the ring position advanced once for both.
+    inline void mixPair (float first, float second, float& outFirst, float& outSecond) noexcept
+    {
+        const int i = (ringIndex + 1) & ringMask;
+        const int j = (ringIndex + 2) & ringMask;
+        outFirst = ring[i];
+        ring[i] = 0.0f;
+        ring[(i + naiveDelay) & ringMask] += first;
+        outSecond = ring[j];
+        ring[j] = 0.0f;
+        ring[(j + naiveDelay) & ringMask] += second;
+        ringIndex = j;
+    }
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <limits>
 
 #include "core/VekMpeProcessor.h"
 #include "engine/modulators/LfoHandler.h"
@@ -223,6 +224,13 @@ void SynthVoice::copySettings (uint32_t generation) noexcept
     c.panLeft = tuning.panLeft;
     c.panRight = tuning.panRight;
     c.dcoFrame = Dco::Frame (s);
+    // Sums of settings only, in the order the per-sample expressions add them.
+    c.octaveSemitones = c.octave * 12.0f;
+    c.wheelBend = c.benderRange * c.pitchWheel;
+    c.dcoLfoDepth = c.dcoLfoMod + c.wheel * c.modWheelDcoLfo * 4.0f;
+    c.cutoffBase = c.vcfCutoff * 1.08f - 0.0756f;
+    c.vcfLfoDepth = c.modWheelVcfLfo * c.wheel + c.vcfLfoMod;
+    highCutoff.cutoff = std::numeric_limits<float>::quiet_NaN();
 }
 
 inline const SynthVoice::SettingsCopy& SynthVoice::currentSettings() noexcept
@@ -484,13 +492,13 @@ bool SynthVoice::prepareSample() noexcept
     }
 
     // 8-10. Oscillator pitch.
-    const float P = s.octave * 12.0f + pitch * keyScale + s.fineTune;
-    const float W = bendSmoother.step (s.benderRange * s.pitchWheel);
+    const float P = s.octaveSemitones + pitch * keyScale + s.fineTune;
+    const float W = bendSmoother.step (s.wheelBend);
     const float L = lfoValue();
     const float wheel = s.wheel;
     const float pressureDco = e.pressure + aftertouch + (e.timbre - e.pressure) * e.crossfade2;
     float X = W + P + s.detuneOffset + s.dcoRange
-              + L * (s.dcoLfoMod + wheel * s.modWheelDcoLfo * 4.0f + pressureDco * s.dcoAtMod * 2.4f);
+              + L * (s.dcoLfoDepth + pressureDco * s.dcoAtMod * 2.4f);
     const float envelopePitch = s.dcoEnvMod * A;
     switch (s.dcoEnvMode)
     {
@@ -507,8 +515,8 @@ bool SynthVoice::prepareSample() noexcept
     const Dco::Frame& frame = s.dcoFrame;
     float naiveA = 0.0f, naiveB = 0.0f;
     dco.processNaivePair (X, A, L, frame, naiveA, naiveB);
-    const float a = dco.mixer.mix (naiveA);
-    const float b = dco.mixer.mix (naiveB);
+    float a, b;
+    dco.mixer.mixPair (naiveA, naiveB, a, b);
 
     // 12. Unison: even oscillators sound near on the left and far on the right, odd ones the
     // other way round; each group is summed before its shared mixer.
@@ -545,7 +553,7 @@ bool SynthVoice::prepareSample() noexcept
 
     // 13. Cutoff.
     const float pressureVcf = e.pressure + (e.timbre - e.pressure) * e.crossfade1 + aftertouch;
-    const float C1 = cutoffSmoother.step (s.vcfCutoff * 1.08f - 0.0756f + (s.wheel + e.masterBend) * s.modWheelVcfRange
+    const float C1 = cutoffSmoother.step (s.cutoffBase + (s.wheel + e.masterBend) * s.modWheelVcfRange
                                           + pressureVcf * s.vcfAt);
     const float M = s.vcfEnvMod;
     float envelopeCutoff = 0.0f;
@@ -557,7 +565,7 @@ bool SynthVoice::prepareSample() noexcept
         case 3: envelopeCutoff = M * 0.5f * velocity; break;
         default: break;
     }
-    const float cutoff = s.cutoffOffset + C1 + (s.modWheelVcfLfo * wheel + s.vcfLfoMod) * L
+    const float cutoff = s.cutoffOffset + C1 + s.vcfLfoDepth * L
                          + s.vcfKeyFollow * (P - 60.0f) * keyFollowScale + envelopeCutoff;
 
     // 14. Resonance boost: resonance, pre-gain into the filter and the level that undoes it,
@@ -567,8 +575,15 @@ bool SynthVoice::prepareSample() noexcept
     const float preGain = s.preGain, level = s.level;
     if (boost == 0 && cutoff > 0.25f)
     {
-        float unusedPreGain, unusedLevel;
-        resonanceTerms (0, s.resonance, cutoff, q, unusedPreGain, unusedLevel);
+        // The cutoff mostly holds from one sample to the next: the resonance of the last one is
+        // kept (the settings copy forgets it).
+        if (cutoff != highCutoff.cutoff)
+        {
+            float unusedPreGain, unusedLevel;
+            resonanceTerms (0, s.resonance, cutoff, highCutoff.q, unusedPreGain, unusedLevel);
+            highCutoff.cutoff = cutoff;
+        }
+        q = highCutoff.q;
     }
     filter.setParams (cutoff, q + 0.8f, boost == 0);
 

@@ -4,6 +4,7 @@
 #include "engine/filters/FilterHandler.h"
 #include "engine/modulators/Envelope.h"
 #include "engine/voice/Dco.h"
+#include <limits>
 #include <memory>
 
 class FilterLanes;
@@ -149,6 +150,9 @@ public:
         bool mpe = false;
         float panLeft = 1.0f, panRight = 1.0f;
         Dco::Frame dcoFrame;
+        // Derived from the fields above: octave * 12, benderRange * pitchWheel, the LFO depth of
+        // the pitch without pressure, vcfCutoff * 1.08 - 0.0756 and the LFO depth of the cutoff.
+        float octaveSemitones = 0.0f, wheelBend = 0.0f, dcoLfoDepth = 0.0f, cutoffBase = 0.0f, vcfLfoDepth = 0.0f;
     };
 
     // The copy, refreshed first when a setting was written since it was taken.
@@ -156,6 +160,12 @@ public:
 
 private:
     SettingsCopy copied;
+    // The boost-0 resonance at the cutoff of the last sample above 0.25 (cutoff NaN: none yet).
+    struct
+    {
+        float cutoff = std::numeric_limits<float>::quiet_NaN();
+        float q = 0.0f;
+    } highCutoff;
     void copySettings (uint32_t generation) noexcept;
 
     // The two halves of process() around the filter: everything up to the filter's inputs
