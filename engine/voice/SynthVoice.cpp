@@ -425,7 +425,11 @@ bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* le
             }
         }
         if (lanes != nullptr && count <= chunk)
-            lanes->process (handlers, m); // with none sounding, gives the held states back
+        {
+            // With none sounding, gives the held states back (nothing to do once given).
+            if (m > 0 || lanes->heldHandlers() > 0)
+                lanes->process (handlers, m);
+        }
         else if (m > 0)
             FilterHandler::processBatch (handlers, m);
         if (m == 0)
