@@ -192,6 +192,71 @@ juce::RangedAudioParameter& parameter (VekCore& core, const char* id)
     EXPECT_NE (p, nullptr) << id;
     return *p;
 }
+// Starts a counted run: resolves and warms up what the recorders use (so that nothing of theirs
+// is counted), empties both recorders and installs the allocation hooks. False without
+// AddressSanitizer.
+bool startCounting()
+{
+    void* frames[4];
+    backtrace (frames, 4);
+    pthread_mutex_t warm = PTHREAD_MUTEX_INITIALIZER;
+    pthread_mutex_lock (&warm);
+    pthread_mutex_unlock (&warm);
+    for (auto* recorder : { &allocations, &locks })
+    {
+        for (auto& stack : recorder->stacks)
+            stack = Stack {};
+        recorder->count = 0;
+        recorder->lost = 0;
+    }
+    return __sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook) != 0;
+}
+
+// Renders blocks first .. first + count - 1 on a thread of its own, marked as the render thread:
+// hostSide(block) makes the host's side of the block and is never counted, audioSide(block)
+// renders it into buffer and is counted from block warmUpBlocks on. Samples that are not finite
+// are added to nonFinite.
+template <typename HostSide, typename AudioSide>
+void renderOnRenderThread (int first, int count, int warmUpBlocks, const juce::AudioBuffer<float>& buffer,
+                           std::atomic<int>& nonFinite, HostSide& hostSide, AudioSide& audioSide)
+{
+    std::thread render ([&] {
+        isRenderThread = true;
+        for (int block = first; block < first + count; ++block)
+        {
+            hostSide (block);
+            counting = block >= warmUpBlocks;
+            audioSide (block);
+            counting = false;
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (channel, i)))
+                        ++nonFinite;
+        }
+        isRenderThread = false;
+    });
+    render.join();
+}
+
+// The verdict of a counted run: no allocation, no lock outside the allow-list, nothing lost.
+void expectNothingCountedOutsideTheAllowList()
+{
+    std::string allocationReport;
+    for (const auto& [frames, count] : groupStacks (allocations, false))
+        allocationReport += describe (frames, count);
+    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread after warm-up, by call site:\n"
+                                            << allocationReport;
+
+    int unexpected = 0;
+    std::string lockReport;
+    for (const auto& [frames, count] : groupStacks (locks, true))
+    {
+        unexpected += count;
+        lockReport += describe (frames, count);
+    }
+    EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
+    EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
+}
 } // namespace
 
 // The program's own pthread_mutex_lock: every lock taken by the system library and JUCE (both
@@ -206,16 +271,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 TEST (RenderThreadAllocation, SteadyRenderingAllocatesNothingAndTakesOnlyAllowedLocks)
 {
-    // Resolve and warm up everything the recorders use before anything is counted.
-    {
-        void* frames[4];
-        backtrace (frames, 4);
-        pthread_mutex_t warm = PTHREAD_MUTEX_INITIALIZER;
-        pthread_mutex_lock (&warm);
-        pthread_mutex_unlock (&warm);
-    }
-    ASSERT_NE (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook), 0)
-        << "the program must run under AddressSanitizer";
+    ASSERT_TRUE (startCounting()) << "the program must run under AddressSanitizer";
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
@@ -270,27 +326,15 @@ TEST (RenderThreadAllocation, SteadyRenderingAllocatesNothingAndTakesOnlyAllowed
     };
 
     std::atomic<int> nonFinite { 0 };
+    auto audioSide = [&] (int block) {
+        // Host automation arrives on the audio thread, as the wrappers deliver it.
+        auto* p = automation[(size_t) block % automation.size()];
+        p->setValueNotifyingHost ((float) ((block * 37) % 100) / 100.0f);
+        buffer.clear();
+        core.processBlock (buffer, midi);
+    };
     auto renderChunk = [&] (int first, int count) {
-        std::thread render ([&] {
-            isRenderThread = true;
-            for (int block = first; block < first + count; ++block)
-            {
-                makeBlock (block); // the host's side of the block: not counted
-                counting = block >= warmUpBlocks;
-                // Host automation arrives on the audio thread, as the wrappers deliver it.
-                auto* p = automation[(size_t) block % automation.size()];
-                p->setValueNotifyingHost ((float) ((block * 37) % 100) / 100.0f);
-                buffer.clear();
-                core.processBlock (buffer, midi);
-                counting = false;
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < blockSize; ++i)
-                        if (! std::isfinite (buffer.getSample (channel, i)))
-                            ++nonFinite;
-            }
-            isRenderThread = false;
-        });
-        render.join();
+        renderOnRenderThread (first, count, warmUpBlocks, buffer, nonFinite, makeBlock, audioSide);
     };
 
     for (int block = 0; block < totalBlocks; block += blocksPerTick)
@@ -309,36 +353,8 @@ TEST (RenderThreadAllocation, SteadyRenderingAllocatesNothingAndTakesOnlyAllowed
 
     EXPECT_EQ (nonFinite.load(), 0);
 
-    const auto allocationSites = groupStacks (allocations, false);
-    std::string allocationReport;
-    for (const auto& [frames, count] : allocationSites)
-        allocationReport += describe (frames, count);
-    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread after warm-up, by call site:\n"
-                                            << allocationReport;
-
-    const auto lockSites = groupStacks (locks, true);
-    int unexpected = 0;
-    std::string lockReport;
-    for (const auto& [frames, count] : lockSites)
-    {
-        unexpected += count;
-        lockReport += describe (frames, count);
-    }
-    EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
-    EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
+    expectNothingCountedOutsideTheAllowList();
 }
-
-namespace
-{
-// Empties a recorder, so that a test counts only what its own render did.
-void resetRecorder (Recorder& recorder)
-{
-    for (auto& stack : recorder.stacks)
-        stack = Stack {};
-    recorder.count = 0;
-    recorder.lost = 0;
-}
-} // namespace
 
 // MPE mode: the MPE instrument sees every event first and plays the notes itself. Notes start
 // and end on the member channels (several at once on some, one after the other on others, held
@@ -346,17 +362,7 @@ void resetRecorder (Recorder& recorder)
 // master channel bends the whole zone. Two seconds are rendered, the first one not counted.
 TEST (RenderThreadAllocation, MpeRenderingAllocatesNothingAndTakesOnlyAllowedLocks)
 {
-    {
-        void* frames[4];
-        backtrace (frames, 4);
-        pthread_mutex_t warm = PTHREAD_MUTEX_INITIALIZER;
-        pthread_mutex_lock (&warm);
-        pthread_mutex_unlock (&warm);
-    }
-    resetRecorder (allocations);
-    resetRecorder (locks);
-    ASSERT_NE (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook), 0)
-        << "the program must run under AddressSanitizer";
+    ASSERT_TRUE (startCounting()) << "the program must run under AddressSanitizer";
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
@@ -419,26 +425,14 @@ TEST (RenderThreadAllocation, MpeRenderingAllocatesNothingAndTakesOnlyAllowedLoc
 
     std::atomic<int> nonFinite { 0 };
     std::atomic<bool> mpeWasOn { false };
+    auto audioSide = [&] (int) {
+        buffer.clear();
+        core.processBlock (buffer, midi);
+        if (core.mpeProcessor->isMpeOn())
+            mpeWasOn = true;
+    };
     auto renderChunk = [&] (int first, int count) {
-        std::thread render ([&] {
-            isRenderThread = true;
-            for (int block = first; block < first + count; ++block)
-            {
-                makeBlock (block);
-                counting = block >= warmUpBlocks;
-                buffer.clear();
-                core.processBlock (buffer, midi);
-                counting = false;
-                if (core.mpeProcessor->isMpeOn())
-                    mpeWasOn = true;
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < blockSize; ++i)
-                        if (! std::isfinite (buffer.getSample (channel, i)))
-                            ++nonFinite;
-            }
-            isRenderThread = false;
-        });
-        render.join();
+        renderOnRenderThread (first, count, warmUpBlocks, buffer, nonFinite, makeBlock, audioSide);
     };
 
     for (int block = 0; block < totalBlocks; block += blocksPerTick)
@@ -452,21 +446,7 @@ TEST (RenderThreadAllocation, MpeRenderingAllocatesNothingAndTakesOnlyAllowedLoc
     EXPECT_TRUE (mpeWasOn.load());
     EXPECT_EQ (nonFinite.load(), 0);
 
-    std::string allocationReport;
-    for (const auto& [frames, count] : groupStacks (allocations, false))
-        allocationReport += describe (frames, count);
-    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread after warm-up, by call site:\n"
-                                            << allocationReport;
-
-    int unexpected = 0;
-    std::string lockReport;
-    for (const auto& [frames, count] : groupStacks (locks, true))
-    {
-        unexpected += count;
-        lockReport += describe (frames, count);
-    }
-    EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
-    EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
+    expectNothingCountedOutsideTheAllowList();
 }
 
 //==============================================================================
@@ -516,14 +496,6 @@ std::vector<juce::uint8> bulkDump (int seed, int firstTone, const char* lastTone
     bytes.push_back (0xF7);
     return bytes;
 }
-
-void clearRecorder (Recorder& recorder)
-{
-    for (auto& stack : recorder.stacks)
-        stack.count = 0;
-    recorder.count = 0;
-    recorder.lost = 0;
-}
 } // namespace
 
 // Run twice: with the imports carried out on the render thread, and with each message handed to
@@ -535,17 +507,7 @@ class ToneAndBulkDumps : public ::testing::TestWithParam<bool>
 TEST_P (ToneAndBulkDumps, OnTheMidiInputAllocateNothing)
 {
     const bool saveToFiles = GetParam();
-    {
-        void* frames[4];
-        backtrace (frames, 4);
-        pthread_mutex_t warm = PTHREAD_MUTEX_INITIALIZER;
-        pthread_mutex_lock (&warm);
-        pthread_mutex_unlock (&warm);
-    }
-    clearRecorder (allocations);
-    clearRecorder (locks);
-    ASSERT_NE (__sanitizer_install_malloc_and_free_hooks (mallocHook, freeHook), 0)
-        << "the program must run under AddressSanitizer";
+    ASSERT_TRUE (startCounting()) << "the program must run under AddressSanitizer";
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
@@ -603,24 +565,12 @@ TEST_P (ToneAndBulkDumps, OnTheMidiInputAllocateNothing)
     };
 
     std::atomic<int> nonFinite { 0 };
+    auto audioSide = [&] (int) {
+        buffer.clear();
+        core.processBlock (buffer, midi);
+    };
     auto renderChunk = [&] (int first, int count) {
-        std::thread render ([&] {
-            isRenderThread = true;
-            for (int block = first; block < first + count; ++block)
-            {
-                makeBlock (block);
-                counting = block >= warmUpBlocks;
-                buffer.clear();
-                core.processBlock (buffer, midi);
-                counting = false;
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < blockSize; ++i)
-                        if (! std::isfinite (buffer.getSample (channel, i)))
-                            ++nonFinite;
-            }
-            isRenderThread = false;
-        });
-        render.join();
+        renderOnRenderThread (first, count, warmUpBlocks, buffer, nonFinite, makeBlock, audioSide);
     };
 
     for (int block = 0; block < totalBlocks; block += blocksPerTick)
@@ -642,21 +592,7 @@ TEST_P (ToneAndBulkDumps, OnTheMidiInputAllocateNothing)
 
     EXPECT_EQ (nonFinite.load(), 0);
 
-    std::string allocationReport;
-    for (const auto& [frames, count] : groupStacks (allocations, false))
-        allocationReport += describe (frames, count);
-    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread after warm-up, by call site:\n"
-                                            << allocationReport;
-
-    int unexpected = 0;
-    std::string lockReport;
-    for (const auto& [frames, count] : groupStacks (locks, true))
-    {
-        unexpected += count;
-        lockReport += describe (frames, count);
-    }
-    EXPECT_EQ (unexpected, 0) << "locks on the render thread outside the allow-list, by call site:\n" << lockReport;
-    EXPECT_EQ (locks.lost.load() + allocations.lost.load(), 0) << "more distinct call stacks than the recorder holds";
+    expectNothingCountedOutsideTheAllowList();
 }
 
 INSTANTIATE_TEST_SUITE_P (RenderThreadAllocation, ToneAndBulkDumps, ::testing::Values (false, true),
