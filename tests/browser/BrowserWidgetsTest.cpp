@@ -31,11 +31,7 @@ struct CountingListener : juce::Button::Listener, juce::ChangeListener
     int changes = 0;
 };
 
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
+using paneltest::hasDisplay;
 
 bool visibleIs (const std::unique_ptr<juce::Drawable>& d) { return d != nullptr && d->isVisible(); }
 } // namespace

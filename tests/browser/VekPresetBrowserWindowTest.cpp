@@ -13,23 +13,9 @@ using namespace browsertest;
 
 namespace
 {
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
+using paneltest::hasDisplay;
 
-// Runs the message loop (timers included) until the condition holds; false at the bound.
-template <typename Condition>
-bool runUntil (Condition condition)
-{
-    for (int i = 0; i < 2000 && ! condition(); ++i)
-    {
-        paneltest::dispatchPendingMessages();
-        juce::Thread::sleep (5);
-    }
-    return condition();
-}
+using paneltest::runUntil;
 
 void fillTree (PresetTree& tree)
 {

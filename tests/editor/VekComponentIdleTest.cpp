@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "EditorTestSupport.h"
+#include "panels/PanelTestSupport.h"
 #include "browser/PresetComponent.h"
 #include "browser/ToolbarComponent.h"
 #include "editor/VekComponent.h"
@@ -49,11 +50,7 @@ bool runMessageLoopUntil (Condition condition)
     return condition();
 }
 
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
+using paneltest::hasDisplay;
 } // namespace
 
 TEST_F (EditorTest, IdleEditorAsksForNoRepaint)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdlib>
 #include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,6 +12,26 @@ namespace paneltest
 {
 // Runs every message already posted to the message queue (asynchronous slider updates).
 void dispatchPendingMessages();
+
+// True when an X display is at hand: tests that need real windows skip without one.
+inline bool hasDisplay()
+{
+    const char* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
+// Runs the message loop (timers and the windows' frames included) until the condition holds,
+// at most about ten seconds; false at the bound.
+template <typename Condition>
+bool runUntil (Condition condition)
+{
+    for (int i = 0; i < 2000 && ! condition(); ++i)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+    return condition();
+}
 
 // Paints the component (and its children) into a new ARGB image of its size.
 juce::Image render (juce::Component&, juce::Colour background = juce::Colours::transparentBlack);

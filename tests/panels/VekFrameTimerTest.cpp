@@ -9,24 +9,9 @@
 
 namespace
 {
-bool hasDisplay()
-{
-    const char* display = std::getenv ("DISPLAY");
-    return display != nullptr && *display != 0;
-}
+using paneltest::hasDisplay;
 
-// Runs the message loop (the windows' frames included) until the condition holds, at most
-// about ten seconds; false at the bound.
-template <typename Condition>
-bool runUntil (Condition condition)
-{
-    for (int i = 0; i < 2000 && ! condition(); ++i)
-    {
-        paneltest::dispatchPendingMessages();
-        juce::Thread::sleep (5);
-    }
-    return condition();
-}
+using paneltest::runUntil;
 
 // Runs the message loop for the given number of rounds, whatever happens.
 void runRounds (int rounds)
