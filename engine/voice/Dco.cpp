@@ -33,6 +33,15 @@ inline float limitIncrement (float k) noexcept
 }
 
 const float notAPitch = std::numeric_limits<float>::quiet_NaN();
+
+// The noise term: mostly +1 or -1.
+inline float noiseValue (int32_t& seed) noexcept
+{
+    const float n = static_cast<float> (vek::randomStep (seed)) * 1.8626451e-8f;
+    // Branch-free limits: n lies outside -1..1 about 97 % of the time, each way at random, so a
+    // compare-and-jump here is mispredicted on every other call.
+    return _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set_ss (n), _mm_set_ss (-1.0f)), _mm_set_ss (1.0f)));
+}
 } // namespace
 
 // The per-call code is inlined whole into both calls of processNaivePair: left to itself the
@@ -354,21 +363,161 @@ VEK_DCO_INLINE float Dco::naiveValue (float k, float k2, const Frame& f) noexcep
     // 6. Pulse section.
     const float c = pulseSection (k2, f);
 
-    // 7. Noise: mostly +1 or -1.
-    float n = static_cast<float> (vek::randomStep (noiseSeed)) * 1.8626451e-8f;
-    // Branch-free limits: n lies outside -1..1 about 97 % of the time, each way at random, so a
-    // compare-and-jump here is mispredicted on every other call.
-    n = _mm_cvtss_f32 (_mm_min_ss (_mm_max_ss (_mm_set_ss (n), _mm_set_ss (-1.0f)), _mm_set_ss (1.0f)));
+    // 7. Noise.
+    const float n = noiseValue (noiseSeed);
 
     // 8. Naive sum (the mixer adds the corrections and delays it).
     return b - 0.5f + (f.sawShape != 0 ? w - 0.5f : w) + (f.pulseShape != 0 ? c + 0.5f : c) + f.noiseGain * n;
+}
+
+namespace
+{
+// Where a pulse section's next edge falls: at its width while it has not passed it, else at the
+// wrap. The same test as getPulse's, as one threshold; a width that is not a number never
+// triggers the width edge there, and does not here.
+inline float nextEdge (const BlepOsc& osc) noexcept
+{
+    return osc.pastWidth == 0 && osc.width < 1.0f ? osc.width : 1.0f;
+}
+
+// The value a pulse section's call returns while it takes no edge.
+inline float restLevel (const BlepOsc& osc) noexcept { return osc.level * 0.5f; }
+
+// Moves a section on as getPulse does when no edge is due.
+inline void advance (BlepOsc& osc, float increment, float phase) noexcept
+{
+    osc.wrapped = false;
+    osc.lastIncrement = increment;
+    osc.phase = phase;
+}
+} // namespace
+
+// The terms of the naive sum as the section code computes them, for calls that take no edge:
+// the levels hold, so everything but the saw's phase and the noise is fixed until the next edge.
+void Dco::planRest (const Frame& f) noexcept
+{
+    RestPlan& r = rest;
+    r.frameSerial = 0;
+    // Shapes outside their ranges, the ramp (its value moves with its phase) and a frame of its
+    // own always take the full call; so does the call after the pulse wrapped, which sets the
+    // pulse width (the width reference is read before the pulse section moves).
+    if (f.serial == 0 || f.sawShape < 0 || f.sawShape > 5 || f.subShape < 0 || f.subShape > 5 || f.pulseShape < 0
+        || f.pulseShape > 3 || (f.sawShape != 3 && pulse.wrapped))
+        return;
+
+    r.sawSounds = f.sawShape != 0;
+    r.sawPulse2Runs = f.sawShape == 2 || f.sawShape == 3 || f.sawShape == 5;
+    r.sawPulse8Runs = f.sawShape == 4 || f.sawShape == 5;
+    r.sawFactor2 = r.sawPulse2Runs ? restLevel (sawPulse2) + 0.5f : (r.sawSounds ? 1.0f : 0.0f);
+    r.sawFactor8 = r.sawPulse8Runs ? restLevel (sawPulse8) + 0.5f : 1.0f;
+
+    const float u = f.subLevel;
+    r.subPulse2Runs = f.subShape == 2;
+    r.subPulse4Runs = f.subShape == 3;
+    r.extraSections = r.sawPulse2Runs || r.sawPulse8Runs || r.subPulse2Runs || r.subPulse4Runs;
+    float b = 0.0f;
+    switch (f.subShape)
+    {
+        case 0:
+        case 1: b = (restLevel (subOctave) + 0.5f) * u; break;
+        case 2: b = ((restLevel (subOctave) + 0.5f) * u) * (restLevel (subPulse2) + 0.5f); break;
+        case 3: b = (restLevel (subPulse4) + 0.5f) * ((restLevel (subOctave) + 0.5f) * u); break;
+        default: b = (0.5f - restLevel (subTwoOctaves)) * u; break;
+    }
+    r.subTerm = b - 0.5f;
+    r.pulseTerm = f.pulseShape != 0 ? (restLevel (pulse) - 0.5f) * f.pulseVolume + 0.5f : 0.0f;
+
+    r.subOctaveEdge = nextEdge (subOctave);
+    r.subTwoOctavesEdge = nextEdge (subTwoOctaves);
+    r.pulseEdge = nextEdge (pulse);
+    r.sawPulse2Edge = nextEdge (sawPulse2);
+    r.sawPulse8Edge = nextEdge (sawPulse8);
+    r.subPulse2Edge = nextEdge (subPulse2);
+    r.subPulse4Edge = nextEdge (subPulse4);
+    r.frameSerial = f.serial;
+}
+
+template <int calls>
+VEK_DCO_INLINE bool Dco::restingCalls (float k, float k2, const Frame& f, float* naive) noexcept
+{
+    const RestPlan& r = rest;
+    if (r.frameSerial != f.serial || r.frameSerial == 0)
+        return false;
+
+    // The phases after each call. Phases only grow between edges, so the last call's phases
+    // tell whether any call would reach an edge (non-short-circuit ors: one well-predicted
+    // branch instead of four).
+    const float subIncrement = 0.5f * k, twoOctavesIncrement = 0.25f * k;
+    float sawPhase[calls];
+    float subPhase = subOctave.phase, twoOctavesPhase = subTwoOctaves.phase, pulsePhase = pulse.phase;
+    float phase = saw.phase;
+    for (int i = 0; i < calls; ++i)
+    {
+        sawPhase[i] = phase = phase + k;
+        subPhase += subIncrement;
+        twoOctavesPhase += twoOctavesIncrement;
+        pulsePhase += k2;
+    }
+    const bool edge = (phase >= 1.0f) | (subPhase >= r.subOctaveEdge) | (twoOctavesPhase >= r.subTwoOctavesEdge)
+                      | (pulsePhase >= r.pulseEdge);
+    if (edge)
+        return false;
+
+    // The sections only some shapes run: rarer, kept out of the common path.
+    if (r.extraSections)
+    {
+        const float saw2Increment = 2.0f * k, saw8Increment = 8.0f * k, sub2Increment = 2.0f * k, sub4Increment = 4.0f * k;
+        float saw2Phase = sawPulse2.phase, saw8Phase = sawPulse8.phase, sub2Phase = subPulse2.phase,
+              sub4Phase = subPulse4.phase;
+        for (int i = 0; i < calls; ++i)
+        {
+            saw2Phase += saw2Increment;
+            saw8Phase += saw8Increment;
+            sub2Phase += sub2Increment;
+            sub4Phase += sub4Increment;
+        }
+        if ((r.sawPulse2Runs && saw2Phase >= r.sawPulse2Edge) || (r.sawPulse8Runs && saw8Phase >= r.sawPulse8Edge)
+            || (r.subPulse2Runs && sub2Phase >= r.subPulse2Edge) || (r.subPulse4Runs && sub4Phase >= r.subPulse4Edge))
+            return false;
+        if (r.sawPulse2Runs)
+            advance (sawPulse2, saw2Increment, saw2Phase);
+        if (r.sawPulse8Runs)
+            advance (sawPulse8, saw8Increment, saw8Phase);
+        if (r.subPulse2Runs)
+            advance (subPulse2, sub2Increment, sub2Phase);
+        if (r.subPulse4Runs)
+            advance (subPulse4, sub4Increment, sub4Phase);
+    }
+
+    advance (saw, k, phase);
+    advance (subOctave, subIncrement, subPhase);
+    advance (subTwoOctaves, twoOctavesIncrement, twoOctavesPhase);
+    advance (pulse, k2, pulsePhase);
+
+    for (int i = 0; i < calls; ++i)
+    {
+        const float w = r.sawFactor8 * (r.sawFactor2 * (f.sawVolume * sawPhase[i]));
+        const float n = noiseValue (noiseSeed);
+        naive[i] = r.subTerm + (r.sawSounds ? w - 0.5f : w) + r.pulseTerm + f.noiseGain * n;
+    }
+    return true;
+}
+
+VEK_DCO_INLINE float Dco::call (float k, float k2, const Frame& f) noexcept
+{
+    float naive;
+    if (restingCalls<1> (k, k2, f, &naive))
+        return naive;
+    naive = naiveValue (k, k2, f);
+    planRest (f);
+    return naive;
 }
 
 float Dco::processNaive (float pitch, float env, float lfo, const Frame& f) noexcept
 {
     ringPosition = ringOwner->ringIndex;
     const float k = increment (pitch);
-    return naiveValue (k, specialIncrement (pitch, k, env, lfo, f), f);
+    return call (k, specialIncrement (pitch, k, env, lfo, f), f);
 }
 
 void Dco::processNaivePair (float pitch, float env, float lfo, const Frame& f, float& first, float& second) noexcept
@@ -376,8 +525,15 @@ void Dco::processNaivePair (float pitch, float env, float lfo, const Frame& f, f
     // The increments of the second call are the first's: the same pitch hits both caches.
     const float k = increment (pitch);
     const float k2 = specialIncrement (pitch, k, env, lfo, f);
+    float both[2];
+    if (restingCalls<2> (k, k2, f, both))
+    {
+        first = both[0];
+        second = both[1];
+        return;
+    }
     ringPosition = ringOwner->ringIndex;
-    first = naiveValue (k, k2, f);
+    first = call (k, k2, f);
     ringPosition = ringOwner->ringIndex + 1;
-    second = naiveValue (k, k2, f);
+    second = call (k, k2, f);
 }

@@ -36,6 +36,9 @@ public:
         float mainPwmValue = 0.0f; // output of the settings block's pulse-width LFO
         float specialEnv = 0.0f, specialLfo = 0.0f, specialTune = 0.0f, specialFineTune = 0.0f;
         float noiseGain = 0.0f; // Noise * 0.65 + 0.002
+        // Tells frames apart for the oscillators' rest plans: a new number for every new set of
+        // values (the pulse-width LFO's output aside). 0: a frame of its own, never planned for.
+        uint32_t serial = 0;
 
         Frame() noexcept = default;
         explicit Frame (const ParamHelper& settings) noexcept;
@@ -55,6 +58,26 @@ public:
     // Both calls of one sample at once (the same pitch, env and lfo): the corrections of the
     // second land one slot further on, so the caller mixes first, then second.
     void processNaivePair (float pitch, float env, float lfo, const Frame& frame, float& first, float& second) noexcept;
+
+    // Between edges a call only moves the phases on and adds the noise: restingCalls does just
+    // that for one or two calls, from a plan made after the last full call, and refuses (returns
+    // false) where a full call would take an edge or do anything else. Its results are the full
+    // calls', to the bit.
+    struct RestPlan
+    {
+        uint32_t frameSerial = 0; // 0: no plan
+        // Where each section's next edge is due (its phase reaching it after the advance).
+        float subOctaveEdge = 1.0f, subTwoOctavesEdge = 1.0f, pulseEdge = 1.0f;
+        float sawPulse2Edge = 1.0f, sawPulse8Edge = 1.0f, subPulse2Edge = 1.0f, subPulse4Edge = 1.0f;
+        // The saw section's value is sawFactor8 * (sawFactor2 * (volume * phase)).
+        float sawFactor2 = 1.0f, sawFactor8 = 1.0f;
+        float subTerm = 0.0f;   // the sub section's value less 0.5
+        float pulseTerm = 0.0f; // the pulse section's term of the naive sum
+        bool sawSounds = false; // saw shape other than 0
+        bool sawPulse2Runs = false, sawPulse8Runs = false, subPulse2Runs = false, subPulse4Runs = false;
+        bool extraSections = false; // any of the four above
+    };
+    RestPlan rest;
 
     // Sends the corrections into another mixer's ring (default: the oscillator's own).
     void useMixer (BlepMixer& shared) noexcept;
@@ -97,6 +120,10 @@ private:
     float increment (float pitch) noexcept;
     float specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept;
     float naiveValue (float k, float k2, const Frame& f) noexcept;
+    template <int calls>
+    bool restingCalls (float k, float k2, const Frame& f, float* naive) noexcept;
+    float call (float k, float k2, const Frame& f) noexcept;
+    void planRest (const Frame& f) noexcept;
     float sawSection (float k, const Frame& f) noexcept;
     void updatePulseWidth (float k, const Frame& f) noexcept;
     float subSection (float k, const Frame& f) noexcept;

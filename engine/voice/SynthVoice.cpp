@@ -224,6 +224,8 @@ void SynthVoice::copySettings (uint32_t generation) noexcept
     c.panLeft = tuning.panLeft;
     c.panRight = tuning.panRight;
     c.dcoFrame = Dco::Frame (s);
+    frameSerial = frameSerial == UINT32_MAX ? 1 : frameSerial + 1;
+    c.dcoFrame.serial = frameSerial;
     // Sums of settings only, in the order the per-sample expressions add them.
     c.octaveSemitones = c.octave * 12.0f;
     c.wheelBend = c.benderRange * c.pitchWheel;

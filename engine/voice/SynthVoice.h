@@ -167,6 +167,8 @@ private:
         float q = 0.0f;
     } highCutoff;
     void copySettings (uint32_t generation) noexcept;
+    // Numbers the oscillator frames of the copies (never 0, see Dco::Frame::serial).
+    uint32_t frameSerial = 0;
 
     // The two halves of process() around the filter: everything up to the filter's inputs
     // (false for a silent voice), then DC removal, amplifier and output.

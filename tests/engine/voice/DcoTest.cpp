@@ -310,3 +310,68 @@ TEST (Dco, OscillatorsSharingAMixerSumAsWithTheirOwn)
     EXPECT_GT (peak, 0.5);
     EXPECT_LT (worst, 1e-5) << "peak " << peak;
 }
+
+TEST (Dco, CallsBetweenEdgesGiveTheFullCallsResultsToTheBit)
+{
+    // A frame with serial 0 is never planned for, so `full` takes every call the long way;
+    // `planned` takes calls between edges from its rest plan. Every shape combination, main and
+    // unison, with the levels, shapes and pitch changing mid-run: outputs and rings must agree
+    // to the bit, and the plan must have been used.
+    auto settings = vektest::makeVoiceSettings();
+    int combinations = 0;
+    for (int saw = 0; saw <= 5; ++saw)
+        for (int pulse = 0; pulse <= 4; ++pulse)
+            for (int sub = 0; sub <= 5; ++sub)
+            {
+                const bool unison = (saw + pulse + sub) % 2 == 1;
+                Dco::Frame f (*settings);
+                f.sawShape = saw;
+                f.pulseShape = pulse;
+                f.subShape = sub;
+                f.sawVolume = 0.9f;
+                f.pulseVolume = 0.7f;
+                f.subLevel = 1.2f;
+                f.pulseSync = sub % 2 == 0;
+                f.specialTune = pulse % 2 == 0 ? 0.0f : 4.0f;
+                f.pwmRate = 0.5f;
+                f.pwmDepth = 0.6f;
+                f.noiseGain = 0.2f;
+                // Halfway through the levels and the saw change, as after a settings change.
+                Dco::Frame changed = f;
+                changed.sawVolume = 0.0f;
+                changed.subLevel = 0.4f;
+                changed.sawShape = (saw + 2) % 6;
+
+                auto full = twin (*settings, unison);
+                auto planned = twin (*settings, unison);
+                int plannedCalls = 0;
+                const int calls = 3000;
+                for (int i = 0; i < calls; ++i)
+                {
+                    Dco::Frame fullFrame = i < calls / 2 ? f : changed;
+                    Dco::Frame plannedFrame = fullFrame;
+                    fullFrame.serial = 0;
+                    plannedFrame.serial = i < calls / 2 ? 7u : 8u;
+                    fullFrame.mainPwmValue = plannedFrame.mainPwmValue = std::sin (0.01f * static_cast<float> (i));
+                    // Steady pitch for a while (the increments stay cached), then moving.
+                    const float pitch = i < calls / 4 ? 50.0f : movingPitch (i * 7);
+                    plannedCalls += planned->rest.frameSerial == plannedFrame.serial ? 1 : 0;
+
+                    float naive[2][2], out[2][2];
+                    full->processNaivePair (pitch, 0.5f, 0.2f, fullFrame, naive[0][0], naive[0][1]);
+                    planned->processNaivePair (pitch, 0.5f, 0.2f, plannedFrame, naive[1][0], naive[1][1]);
+                    full->mixer.mixPair (naive[0][0], naive[0][1], out[0][0], out[0][1]);
+                    planned->mixer.mixPair (naive[1][0], naive[1][1], out[1][0], out[1][1]);
+                    for (int half = 0; half < 2; ++half)
+                    {
+                        ASSERT_EQ (naive[0][half], naive[1][half]) << saw << pulse << sub << " call " << i;
+                        ASSERT_EQ (out[0][half], out[1][half]) << saw << pulse << sub << " call " << i;
+                    }
+                }
+                // The ramp (pulse shape 4) always takes the long way.
+                if (pulse != 4)
+                    EXPECT_GT (plannedCalls, calls / 2) << saw << pulse << sub;
+                ++combinations;
+            }
+    EXPECT_EQ (combinations, 180);
+}
