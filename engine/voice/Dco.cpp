@@ -383,11 +383,11 @@ inline float nextEdge (const BlepOsc& osc) noexcept
 // The value a pulse section's call returns while it takes no edge.
 inline float restLevel (const BlepOsc& osc) noexcept { return osc.level * 0.5f; }
 
-// Moves a section on as getPulse does when no edge is due.
-inline void advance (BlepOsc& osc, float increment, float phase) noexcept
+// Moves a section on as getPulse does when no edge is due. Its last increment is not kept:
+// every call that reads a section's last increment sets it first.
+inline void advance (BlepOsc& osc, float phase) noexcept
 {
     osc.wrapped = false;
-    osc.lastIncrement = increment;
     osc.phase = phase;
 }
 } // namespace
@@ -480,19 +480,19 @@ VEK_DCO_INLINE bool Dco::restingCalls (float k, float k2, const Frame& f, float*
             || (r.subPulse2Runs && sub2Phase >= r.subPulse2Edge) || (r.subPulse4Runs && sub4Phase >= r.subPulse4Edge))
             return false;
         if (r.sawPulse2Runs)
-            advance (sawPulse2, saw2Increment, saw2Phase);
+            advance (sawPulse2, saw2Phase);
         if (r.sawPulse8Runs)
-            advance (sawPulse8, saw8Increment, saw8Phase);
+            advance (sawPulse8, saw8Phase);
         if (r.subPulse2Runs)
-            advance (subPulse2, sub2Increment, sub2Phase);
+            advance (subPulse2, sub2Phase);
         if (r.subPulse4Runs)
-            advance (subPulse4, sub4Increment, sub4Phase);
+            advance (subPulse4, sub4Phase);
     }
 
-    advance (saw, k, phase);
-    advance (subOctave, subIncrement, subPhase);
-    advance (subTwoOctaves, twoOctavesIncrement, twoOctavesPhase);
-    advance (pulse, k2, pulsePhase);
+    advance (saw, phase);
+    advance (subOctave, subPhase);
+    advance (subTwoOctaves, twoOctavesPhase);
+    advance (pulse, pulsePhase);
 
     for (int i = 0; i < calls; ++i)
     {
@@ -532,6 +532,12 @@ void Dco::processNaivePair (float pitch, float env, float lfo, const Frame& f, f
         second = both[1];
         return;
     }
+    fullPair (k, k2, f, first, second);
+}
+
+// Out of line, so that the common pair of resting calls does not pay for its registers.
+__attribute__ ((noinline)) void Dco::fullPair (float k, float k2, const Frame& f, float& first, float& second) noexcept
+{
     ringPosition = ringOwner->ringIndex;
     first = call (k, k2, f);
     ringPosition = ringOwner->ringIndex + 1;

@@ -123,6 +123,7 @@ private:
     template <int calls>
     bool restingCalls (float k, float k2, const Frame& f, float* naive) noexcept;
     float call (float k, float k2, const Frame& f) noexcept;
+    void fullPair (float k, float k2, const Frame& f, float& first, float& second) noexcept;
     void planRest (const Frame& f) noexcept;
     float sawSection (float k, const Frame& f) noexcept;
     void updatePulseWidth (float k, const Frame& f) noexcept;
