@@ -35,4 +35,16 @@ BlepCreator::BlepCreator()
         running += windowed[static_cast<size_t> (m)];
         table[static_cast<size_t> (m)] = static_cast<float> (running / total);
     }
+
+    // The point u samples on from row i is i + 128 u; only points before the last one are read
+    // (a step a whole sample ago reaches one slot fewer).
+    for (int i = 0; i <= pointsPerSample; ++i)
+        for (int u = 1; u <= 32; ++u)
+        {
+            const int m = i + u * pointsPerSample;
+            auto& row = rows[static_cast<size_t> (i)];
+            const bool inside = m < pointCount - 1;
+            row.value[u - 1] = inside ? table[static_cast<size_t> (m)] : 1.0f;
+            row.slope[u - 1] = inside ? table[static_cast<size_t> (m + 1)] - table[static_cast<size_t> (m)] : 0.0f;
+        }
 }

@@ -1,6 +1,23 @@
 #include "engine/voice/BlepOsc.h"
 #include "engine/voice/BlepMixer.h"
+#include "engine/voice/BlepCreator.h"
 #include <cmath>
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace
+{
+// All bits set for the corrections from the 16th slot on (a = 15..31), which take the step away.
+alignas (16) const int32_t stepMask[32] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1,
+                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
+} // namespace
+
+void BlepOsc::bind (const BlepCreator& steps, float* ringSlots, int* ringPosition) noexcept
+{
+    stepRows = steps.getRows();
+    ring = ringSlots;
+    ringIndex = ringPosition;
+}
 
 void BlepOsc::addStep (float samplesAgo, float size) noexcept
 {
@@ -12,17 +29,29 @@ void BlepOsc::addStep (float samplesAgo, float size) noexcept
     if (d > 1.0f)
         d = 1.0f;
 
-    const float position = d * static_cast<float> (tableStride);
+    const float position = d * static_cast<float> (BlepCreator::pointsPerSample);
     const int i0 = static_cast<int> (position);
     const float fraction = position - static_cast<float> (i0);
-    // The first point falls into the slot of the call's own position, which the mixer has
-    // already read: it would never sound, so it is left out.
-    const int start = *ringIndex;
-    for (int u = 1, i = i0 + tableStride; i < tableLength; ++u, i += tableStride)
+    const BlepStepRow& row = stepRows[i0];
+
+    // The correction for the slot u calls on (u = 1..32) is size times the interpolated table,
+    // less size itself from the 16th slot on, where the naive value carries the step. The 32nd
+    // comes back to the call's own slot, which the mixer has already read: it adds exactly 0.
+    // Written twice over, so that the ring's slots 0..31 read their corrections as one run.
+    alignas (16) float twice[64];
+    const __m128 sizes = _mm_set1_ps (size), fractions = _mm_set1_ps (fraction);
+    for (int a = 0; a < 32; a += 4)
     {
-        const float t = stepTable[i] + (stepTable[i + 1] - stepTable[i]) * fraction;
-        ring[(start + u) & BlepMixer::ringMask] += size * t - (u >= 16 ? size : 0.0f);
+        const __m128 t = _mm_add_ps (_mm_load_ps (row.value + a), _mm_mul_ps (_mm_load_ps (row.slope + a), fractions));
+        const __m128 mask = _mm_castsi128_ps (_mm_load_si128 (reinterpret_cast<const __m128i*> (stepMask + a)));
+        const __m128 correction = _mm_sub_ps (_mm_mul_ps (sizes, t), _mm_and_ps (sizes, mask));
+        _mm_store_ps (twice + a, correction);
+        _mm_store_ps (twice + 32 + a, correction);
     }
+    // Slot s gets correction (s - start - 1) & 31.
+    const float* corrections = twice + 31 - (*ringIndex & BlepMixer::ringMask);
+    for (int slot = 0; slot < BlepMixer::ringSize; slot += 4)
+        _mm_storeu_ps (ring + slot, _mm_add_ps (_mm_loadu_ps (ring + slot), _mm_loadu_ps (corrections + slot)));
 }
 
 void BlepOsc::takeWidthEdge (float samplesAgo, float amplitude) noexcept

@@ -1,17 +1,15 @@
 #pragma once
 
+struct BlepStepRow;
+class BlepCreator;
+
 // One pulse-shaped section of an oscillator: a phase accumulator with a two-state output
 // (low from the cycle start until the phase reaches the width, then high until the wrap) whose
 // edges add band-limited step corrections into the owning oscillator's ring.
 class BlepOsc
 {
 public:
-    void bind (const float* table, float* ringSlots, int* ringPosition) noexcept
-    {
-        stepTable = table;
-        ring = ringSlots;
-        ringIndex = ringPosition;
-    }
+    void bind (const BlepCreator& steps, float* ringSlots, int* ringPosition) noexcept;
 
     void setSampleRate (float fs) noexcept
     {
@@ -41,9 +39,7 @@ public:
     // before the end of the current call (0..1).
     void addStep (float samplesAgo, float size) noexcept;
 
-    int tableLength = 4096;
-    int tableStride = 128;
-    const float* stepTable = nullptr;
+    const BlepStepRow* stepRows = nullptr;
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
     float* ring = nullptr;

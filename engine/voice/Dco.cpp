@@ -14,12 +14,12 @@ constexpr float maxIncrement = 0.5f;
 
 // Oscillators built before the engine has computed its step table (a settings block used on
 // its own) still get a valid table.
-const float* stepTableOf (const ParamHelper& settings)
+const BlepCreator& stepsOf (const ParamHelper& settings)
 {
     if (settings.blepCreator != nullptr)
-        return settings.blepCreator->getTable();
+        return *settings.blepCreator;
     static const BlepCreator fallback;
-    return fallback.getTable();
+    return fallback;
 }
 
 inline float fraction (float x) noexcept { return x - std::floor (x); }
@@ -62,10 +62,10 @@ Dco::Dco (ParamHelper& settingsBlock, bool unison)
 
 void Dco::useMixer (BlepMixer& shared) noexcept
 {
-    const float* table = stepTableOf (settings);
+    const BlepCreator& steps = stepsOf (settings);
     ringOwner = &shared;
     for (BlepOsc* osc : { &saw, &sawPulse8, &sawPulse2, &pulse, &pulseRamp, &subOctave, &subPulse2, &subPulse4, &subTwoOctaves })
-        osc->bind (table, shared.ring, &ringPosition);
+        osc->bind (steps, shared.ring, &ringPosition);
 }
 
 void Dco::setSampleRate (float fs) noexcept

@@ -1,6 +1,7 @@
 #include "engine/voice/BlepCreator.h"
 #include "engine/voice/BlepMixer.h"
 #include "engine/voice/BlepOsc.h"
+#include <algorithm>
 #include <cstdint>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ struct PulseRig
     BlepMixer mixer;
     BlepOsc osc;
 
-    PulseRig() { osc.bind (creator->getTable(), mixer.ring, &mixer.ringIndex); }
+    PulseRig() { osc.bind (*creator, mixer.ring, &mixer.ringIndex); }
 };
 } // namespace
 
@@ -123,4 +124,39 @@ TEST (BlepOsc, SectionAtLevelZeroMovesOnAsASoundingOne)
     }
     for (float slot : silent.mixer.ring)
         EXPECT_EQ (slot, 0.0f);
+}
+
+TEST (BlepOsc, AStepAddsTheInterpolatedTableToEveryLaterSlot)
+{
+    // The corrections are added from rows rearranged out of the table: each slot u calls on
+    // (u = 1..31) must get exactly size * (t[i] + (t[i+1] - t[i]) * fraction) at i = i0 + 128 u,
+    // less size from the 16th on, and the call's own slot nothing, wherever the ring stands,
+    // for steps at every part of a sample (a whole sample ago reaches one slot fewer).
+    const auto creator = std::make_unique<BlepCreator>();
+    const float* t = creator->getTable();
+    BlepMixer mixer;
+    BlepOsc osc;
+    int position = 0;
+    osc.bind (*creator, mixer.ring, &position);
+    for (float samplesAgo : { 0.0f, 0.3f, 0.5f, 0.99f, 0.999999f, 1.0f, 7.0f, -2.0f })
+        for (float size : { 1.0f, -0.37f })
+            for (int start : { 0, 5, 31, 32 })
+            {
+                for (int s = 0; s < BlepMixer::ringSize; ++s)
+                    mixer.ring[s] = 0.001f * static_cast<float> (s);
+                position = start;
+                osc.addStep (samplesAgo, size);
+
+                const float d = std::max (0.0f, std::min (1.0f, samplesAgo));
+                const float where = d * 128.0f;
+                const int i0 = static_cast<int> (where);
+                const float fraction = where - static_cast<float> (i0);
+                float expected[BlepMixer::ringSize];
+                for (int s = 0; s < BlepMixer::ringSize; ++s)
+                    expected[s] = 0.001f * static_cast<float> (s);
+                for (int u = 1, i = i0 + 128; i < 4096; ++u, i += 128)
+                    expected[(start + u) & BlepMixer::ringMask] += size * (t[i] + (t[i + 1] - t[i]) * fraction) - (u >= 16 ? size : 0.0f);
+                for (int s = 0; s < BlepMixer::ringSize; ++s)
+                    ASSERT_EQ (mixer.ring[s], expected[s]) << samplesAgo << " " << size << " from " << start << " slot " << s;
+            }
 }
