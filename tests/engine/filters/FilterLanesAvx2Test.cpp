@@ -1,4 +1,5 @@
 #include "engine/filters/FilterLanes.h"
+#include "support/FilterDrive.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -58,13 +59,6 @@ const Case cases[] = {
 
 constexpr int length = 1500;
 constexpr int segment = 61;
-
-float drive (int channel, int n)
-{
-    const float phase = std::fmod (0.0071f * (float) n * (1.0f + 0.013f * (float) channel), 1.0f);
-    const float noise = std::sin (12.9898f * (float) (n + 1000 * channel)) * 43758.547f;
-    return 3.0f * (phase - 0.5f) + 0.2f * (noise - std::floor (noise) - 0.5f);
-}
 
 float cutoffOf (const Case& c, int voice, int n)
 {
@@ -146,10 +140,7 @@ Render render (const Case& c, Path path)
             FilterHandler& h = *handlers[(size_t) i];
             h.setParams (cutoffOf (c, i, n), c.resonance, hardClipOf (c, i, n));
             h.job.stereo = c.stereoEvery > 0 && i % c.stereoEvery == 0;
-            h.job.aLeft = drive (2 * i, 2 * n);
-            h.job.bLeft = drive (2 * i, 2 * n + 1);
-            h.job.aRight = drive (2 * i + 1, 2 * n);
-            h.job.bRight = drive (2 * i + 1, 2 * n + 1);
+            vektest::driveFilterJob (h.job, i, n);
             h.job.preGain = i % 3 == 0 ? 2.0f : 1.0f;
             if (c.nanInput && i == c.voices - 1 && n == 700)
                 h.job.aLeft = std::nanf ("");
