@@ -2,7 +2,12 @@
 #include "engine/filters/FilterLanes.h"
 #include "hiir/PolyphaseIir2Designer.h"
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -77,6 +82,134 @@ void FilterHandler::processBatch (FilterHandler* const handlers[], int count) no
 }
 
 //==============================================================================
+namespace
+{
+using FilterLaneParts::Block;
+using FilterLaneParts::Slab;
+
+// The record's values in the order the kernels turn them into lanes.
+static_assert (offsetof (FilterHandler::LaneValues, secondGain) == 8 * sizeof (float), "nine floats in a row");
+
+// A stream's channel: 0 the one-channel path, 1 left, 2 right.
+float& stateOne (VekSvfDiodeClipper& f, int channel) noexcept { return channel == 0 ? f.s1 : (channel == 1 ? f.s1Left : f.s1Right); }
+float& stateTwo (VekSvfDiodeClipper& f, int channel) noexcept { return channel == 0 ? f.s2 : (channel == 1 ? f.s2Left : f.s2Right); }
+
+// Calls visit (lanes, chain) for each of the stream's all-pass chains and its slab's lanes.
+template <class Visit>
+void forEachChain (Slab& s, FilterHandler& f, int channel, Visit&& visit) noexcept
+{
+    const int c = channel == 2 ? 1 : 0;
+    auto& up = f.upsampler[c].get_paths();
+    auto& down = f.oversampler.fourToTwo[c].get_paths();
+    auto& last = f.oversampler.twoToOne[c].get_paths();
+    visit (s.up0, up.path0);
+    visit (s.up1, up.path1);
+    visit (s.down0, down.path0);
+    visit (s.down1, down.path1);
+    visit (s.last0, last.path0);
+    visit (s.last1, last.path1);
+}
+
+Slab& slabOf (Block& b, int k) noexcept { return b.slabs[k / FilterLaneParts::slabStreams]; }
+int slotOf (int k) noexcept { return k % FilterLaneParts::slabStreams; }
+
+// A stream's states into lane k.
+void loadStream (Block& b, int k, FilterHandler& f, int channel) noexcept
+{
+    Slab& s = slabOf (b, k);
+    const int j = slotOf (k);
+    s.firstS1[j] = stateOne (f.filter1, channel);
+    s.firstS2[j] = stateTwo (f.filter1, channel);
+    s.secondS1[j] = stateOne (f.filter2, channel);
+    s.secondS2[j] = stateTwo (f.filter2, channel);
+    const uint32_t mask = channel == 0 ? 0xffffffffu : 0u;
+    std::memcpy (&s.monoMask[j], &mask, sizeof (float));
+    b.record[k] = &f.lane.g;
+    forEachChain (s, f, channel, [j] (auto& lanes, const auto& chain) {
+        for (size_t i = 0; i < std::size (chain.coef); ++i)
+        {
+            lanes.coef[i][j] = chain.coef[i];
+            lanes.x[i][j] = chain.xPrev[i];
+            lanes.y[i][j] = chain.yPrev[i];
+        }
+    });
+}
+
+// Lane k back into the stream's states.
+void storeStream (Block& b, int k, FilterHandler& f, int channel) noexcept
+{
+    Slab& s = slabOf (b, k);
+    const int j = slotOf (k);
+    stateOne (f.filter1, channel) = s.firstS1[j];
+    stateTwo (f.filter1, channel) = s.firstS2[j];
+    stateOne (f.filter2, channel) = s.secondS1[j];
+    stateTwo (f.filter2, channel) = s.secondS2[j];
+    forEachChain (s, f, channel, [j] (const auto& lanes, auto& chain) {
+        for (size_t i = 0; i < std::size (chain.coef); ++i)
+        {
+            chain.xPrev[i] = lanes.x[i][j];
+            chain.yPrev[i] = lanes.y[i][j];
+        }
+    });
+}
+
+// Lane k as padding: the last stream's filter stages and values, half-band stages at zero and
+// silence in; computed, never stored, so it stays at zero.
+void padStream (Block& b, int k, FilterHandler& last, int lastChannel) noexcept
+{
+    loadStream (b, k, last, lastChannel);
+    b.inA[k] = 0.0f;
+    b.inB[k] = 0.0f;
+    Slab& s = slabOf (b, k);
+    const int j = slotOf (k);
+    forEachChain (s, last, lastChannel, [j] (auto& lanes, const auto& chain) {
+        for (size_t i = 0; i < std::size (chain.coef); ++i)
+        {
+            lanes.x[i][j] = 0.0f;
+            lanes.y[i][j] = 0.0f;
+        }
+    });
+}
+
+// The path every FilterLanes takes, chosen at the first sample (-1 until then).
+std::atomic<int> pathInUse { -1 };
+
+bool processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+FilterLanes::Path choosePath() noexcept
+{
+    const char* wanted = std::getenv ("VEK_FILTER_LANES");
+    if (wanted != nullptr && std::strcmp (wanted, "sse2") == 0)
+        return FilterLanes::Path::sse2;
+    return processorHasAvx2() ? FilterLanes::Path::avx2 : FilterLanes::Path::sse2;
+}
+} // namespace
+
+bool FilterLanes::isAvailable (Path path) noexcept { return path == Path::sse2 || processorHasAvx2(); }
+
+FilterLanes::Path FilterLanes::activePath() noexcept
+{
+    int path = pathInUse.load (std::memory_order_relaxed);
+    if (path < 0)
+    {
+        path = static_cast<int> (choosePath());
+        pathInUse.store (path, std::memory_order_relaxed);
+    }
+    return static_cast<Path> (path);
+}
+
+bool FilterLanes::usePath (Path path) noexcept
+{
+    if (! isAvailable (path))
+        return false;
+    pathInUse.store (static_cast<int> (path), std::memory_order_relaxed);
+    return true;
+}
+
 bool FilterLanes::holds (FilterHandler* const handlers[], int count) const noexcept
 {
     if (count != heldCount)
@@ -92,7 +225,6 @@ bool FilterLanes::holds (FilterHandler* const handlers[], int count) const noexc
 
 void FilterLanes::attach (FilterHandler* const handlers[], int count) noexcept
 {
-    using namespace FilterLaneParts;
     streamCount = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -100,54 +232,41 @@ void FilterLanes::attach (FilterHandler* const handlers[], int count) noexcept
         held[i] = &f;
         heldStereo[i] = f.job.stereo;
         heldEpoch[i] = f.stateEpoch;
-        streams[streamCount++] = { &f, f.job.stereo ? 1 : 0, false };
+        loadStream (block, streamCount++, f, f.job.stereo ? 1 : 0);
         if (f.job.stereo)
-            streams[streamCount++] = { &f, 2, false };
+            loadStream (block, streamCount++, f, 2);
     }
     heldCount = count;
-
-    // Pad to whole groups with copies of the last stream that are never stored; their
-    // half-band stages start from the spare (zero) chains and get silence, so they stay at zero.
-    const int padded = (streamCount + 3) & ~3;
-    for (int k = streamCount; k < padded; ++k)
-    {
-        streams[k] = streams[streamCount - 1];
-        streams[k].spare = true;
-    }
-    groupCount = padded / 4;
-    for (int g = 0; g < groupCount; ++g)
-    {
-        halfBand[g].load (streams + 4 * g, spare);
-        groups[g].loadStates (streams + 4 * g);
-    }
+    // Whole groups of four: the lanes beyond the streams are padding.
+    laneCount = (streamCount + 3) & ~3;
+    for (int k = streamCount; k < laneCount; ++k)
+        padStream (block, k, *handlers[count - 1], handlers[count - 1]->job.stereo ? 2 : 0);
 }
 
 void FilterLanes::release() noexcept
 {
     if (heldCount == 0)
         return;
-    // A handler whose states were set from outside since they were loaded keeps those.
-    for (int k = 0; k < 4 * groupCount; ++k)
+    for (int i = 0, k = 0; i < heldCount; ++i)
     {
-        auto& s = streams[k];
-        if (s.spare)
-            continue;
-        for (int i = 0; i < heldCount; ++i)
-            if (held[i] == s.handler && s.handler->stateEpoch != heldEpoch[i])
-                s.spare = true;
-        halfBand[k / 4].keep[k % 4] = ! s.spare;
+        FilterHandler& f = *held[i];
+        // A handler whose states were set from outside since they were loaded keeps those.
+        const bool keep = f.stateEpoch == heldEpoch[i];
+        if (keep)
+            storeStream (block, k, f, heldStereo[i] ? 1 : 0);
+        ++k;
+        if (heldStereo[i])
+        {
+            if (keep)
+                storeStream (block, k, f, 2);
+            ++k;
+        }
+        if (keep)
+            ++f.stateEpoch;
     }
-    for (int g = 0; g < groupCount; ++g)
-    {
-        groups[g].store (streams + 4 * g);
-        halfBand[g].store();
-    }
-    for (int i = 0; i < heldCount; ++i)
-        if (held[i]->stateEpoch == heldEpoch[i])
-            ++held[i]->stateEpoch;
     heldCount = 0;
     streamCount = 0;
-    groupCount = 0;
+    laneCount = 0;
 }
 
 void FilterLanes::process (FilterHandler* const handlers[], int count) noexcept
@@ -169,68 +288,25 @@ void FilterLanes::process (FilterHandler* const handlers[], int count) noexcept
 
 void FilterLanes::run() noexcept
 {
-    // Each stream's two sub-samples, side by side; the padding lanes get silence.
-    alignas (16) float inA[maxStreams];
-    alignas (16) float inB[maxStreams];
+    // Each stream's two sub-samples, side by side (the padding lanes keep their silence).
     for (int i = 0, k = 0; i < heldCount; ++i)
     {
         const FilterHandler& f = *held[i];
-        inA[k] = f.job.aLeft;
-        inB[k++] = f.job.bLeft;
+        block.inA[k] = f.job.aLeft;
+        block.inB[k++] = f.job.bLeft;
         if (f.job.stereo)
         {
-            inA[k] = f.job.aRight;
-            inB[k++] = f.job.bRight;
+            block.inA[k] = f.job.aRight;
+            block.inB[k++] = f.job.bRight;
         }
     }
-    for (int k = streamCount; k < 4 * groupCount; ++k)
-    {
-        inA[k] = 0.0f;
-        inB[k] = 0.0f;
-    }
 
-    // Each group's whole chain in turn, its stages' states in registers meanwhile:
-    // upsampling (per channel, the two sub-samples become four instants: the earlier
-    // sub-sample's two, then the later one's), the two filter stages, and downsampling to the
-    // sample rate. In wave w the first stages take instant w (w < 4) and the second stages
-    // instant w - 1 (w > 0), so no step waits on the one beside it.
-    // (Downsampler2xFpu::process_sample of a pair: 0.5 * (path0 (second) + path1 (first)).)
-    alignas (16) float once[maxStreams];
-    const __m128 half = _mm_set1_ps (0.5f);
-    const __m128 inputScale = _mm_set1_ps (0.1f);
-    for (int g = 0; g < groupCount; ++g)
-    {
-        auto& chains = halfBand[g];
-        auto& group = groups[g];
-        group.loadConstants (streams + 4 * g);
+    if (activePath() == Path::avx2)
+        FilterLaneParts::runAvx2 (block, laneCount);
+    else
+        FilterLaneParts::runSse2 (block, laneCount);
 
-        const __m128 a = _mm_load_ps (inA + 4 * g);
-        const __m128 b = _mm_load_ps (inB + 4 * g);
-        __m128 x[4];
-        x[0] = chains.up0.process (a);
-        x[1] = chains.up1.process (a);
-        x[2] = chains.up0.process (b);
-        x[3] = chains.up1.process (b);
-
-        SvfLanes::Lanes first = group.first, second = group.second;
-        const SvfLanes::Constants c = group.c;
-        const __m128 firstGain = group.firstGain, secondGain = group.secondGain;
-        __m128 y[4];
-        __m128 firstOut = SvfLanes::step (first, _mm_mul_ps (_mm_mul_ps (x[0], inputScale), firstGain), c);
-        for (int w = 1; w < 4; ++w)
-        {
-            y[w - 1] = SvfLanes::step (second, _mm_mul_ps (firstOut, secondGain), c);
-            firstOut = SvfLanes::step (first, _mm_mul_ps (_mm_mul_ps (x[w], inputScale), firstGain), c);
-        }
-        y[3] = SvfLanes::step (second, _mm_mul_ps (firstOut, secondGain), c);
-        group.first = first;
-        group.second = second;
-
-        const __m128 t0 = _mm_mul_ps (half, _mm_add_ps (chains.down0.process (y[1]), chains.down1.process (y[0])));
-        const __m128 t1 = _mm_mul_ps (half, _mm_add_ps (chains.down0.process (y[3]), chains.down1.process (y[2])));
-        _mm_store_ps (once + 4 * g, _mm_mul_ps (half, _mm_add_ps (chains.last0.process (t1), chains.last1.process (t0))));
-    }
-
+    const float* once = block.out;
     bool finite = true;
     for (int i = 0, k = 0; i < heldCount; ++i)
     {

@@ -1,94 +1,97 @@
 #pragma once
-#include <emmintrin.h>
 
-// Four steps of the diode-clipped state-variable stage side by side, one per SSE lane.
+// Steps of the diode-clipped state-variable stage side by side, one per lane, for lanes of any
+// width V (Lanes4 in SimdLanes.h, or the 8-wide lanes of the AVX2 path).
 //
 // The voice filter's eight (mono) or sixteen (unison) steps per sample form a long dependency
 // chain: a stage's next step needs its own previous one, and the second stage needs the first
-// stage's output of the same instant. FilterHandler::processBatch puts the same stage of four
-// filter chains (voices or channels) into the four lanes and runs the first stages on instant
-// i next to the second stages on instant i - 1, so the chains of many voices overlap.
+// stage's output of the same instant. The filter lanes put the same stage of several filter
+// chains (voices or channels) into the lanes and run the first stages on instant i next to the
+// second stages on instant i - 1, so the chains of many voices overlap.
 //
 // Every lane performs exactly the single-precision operations of the scalar step in
-// VekSvfDiodeClipper, in the same order, so the results are the same bit for bit.
+// VekSvfDiodeClipper, in the same order, so the results are the same bit for bit, whatever the
+// lane width.
 namespace SvfLanes
 {
-struct Lanes
-{
-    __m128 s1;
-    __m128 s2;
-};
-
 // Per-sample values of each lane's stage: coefficient, damping and clipper variant.
+template <class V>
 struct Constants
 {
-    __m128 g;
-    __m128 twoG;
-    __m128 loopGain;
-    __m128 clipScale;  // 3 (soft) or 8 (hard)
-    __m128 clipFactor; // 0.75 (soft) or 0.8 (hard)
-    __m128 peakState;  // |v| beyond which the curve is held at its peak
-    __m128 peakValue;
+    V g;
+    V twoG;
+    V loopGain;
+    V clipScale;  // 3 (soft) or 8 (hard)
+    V clipFactor; // 0.75 (soft) or 0.8 (hard)
+    V peakState;  // |v| beyond which the curve is held at its peak
+    V peakValue;
 };
 
-inline __m128 select (__m128 mask, __m128 ifSet, __m128 ifClear) noexcept
+template <class V>
+inline V select (V mask, V ifSet, V ifClear) noexcept
 {
-    return _mm_or_ps (_mm_and_ps (mask, ifSet), _mm_andnot_ps (mask, ifClear));
+    return V::bitOr (V::bitAnd (mask, ifSet), V::andNot (mask, ifClear));
 }
 
-// a * x + b, as the scalar code writes it (multiply, then add).
-inline __m128 mulAdd (__m128 a, __m128 x, __m128 b) noexcept { return _mm_add_ps (_mm_mul_ps (a, x), b); }
-
-// The clipper gain sigma(v) of VekSvfDiodeClipper::clipperGain for four state values.
-inline __m128 clipperGain (__m128 v, const Constants& c) noexcept
+// a * x + b, as the scalar code writes it (multiply, then add; never fused).
+template <class V>
+inline V mulAdd (V a, V x, V b) noexcept
 {
-    const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
-    const __m128 overPeak = _mm_cmpgt_ps (magnitude, c.peakState);
-    const __m128 atZero = _mm_cmpeq_ps (v, _mm_setzero_ps());
+    return a * x + b;
+}
 
-    const __m128 av = _mm_mul_ps (_mm_set1_ps (31.4f), v);
-    const __m128 a = _mm_mul_ps (av, av);
-    const __m128 bv = _mm_mul_ps (c.clipScale, v);
-    const __m128 b = _mm_mul_ps (bv, bv);
+// The clipper gain sigma(v) of VekSvfDiodeClipper::clipperGain for each lane's state value.
+template <class V>
+inline V clipperGain (V v, const Constants<V>& c) noexcept
+{
+    const V magnitude = V::andNot (V::all (-0.0f), v);
+    const V overPeak = V::greater (magnitude, c.peakState);
+    const V atZero = V::equal (v, V::zero());
+
+    const V av = V::all (31.4f) * v;
+    const V a = av * av;
+    const V bv = c.clipScale * v;
+    const V b = bv * bv;
 
     // Sine ripple numerator and denominator (the denominator's polynomial written with negated
     // coefficients: negation is exact, so the value is the same as -c0 - a * (...)).
-    __m128 sineNum = mulAdd (_mm_set1_ps (479249.0f), a, _mm_set1_ps (-52785432.0f));
-    sineNum = mulAdd (sineNum, a, _mm_set1_ps (1640635904.0f));
-    sineNum = mulAdd (sineNum, a, _mm_set1_ps (-11511340032.0f));
-    sineNum = _mm_mul_ps (_mm_set1_ps (0.01256f), sineNum);
-    __m128 sineDen = mulAdd (_mm_set1_ps (-18361.0f), a, _mm_set1_ps (-3177720.0f));
-    sineDen = mulAdd (sineDen, a, _mm_set1_ps (-277920704.0f));
-    sineDen = mulAdd (sineDen, a, _mm_set1_ps (-11511340032.0f));
+    V sineNum = mulAdd (V::all (479249.0f), a, V::all (-52785432.0f));
+    sineNum = mulAdd (sineNum, a, V::all (1640635904.0f));
+    sineNum = mulAdd (sineNum, a, V::all (-11511340032.0f));
+    sineNum = V::all (0.01256f) * sineNum;
+    V sineDen = mulAdd (V::all (-18361.0f), a, V::all (-3177720.0f));
+    sineDen = mulAdd (sineDen, a, V::all (-277920704.0f));
+    sineDen = mulAdd (sineDen, a, V::all (-11511340032.0f));
 
     // tanh numerator and denominator.
-    __m128 tanhNum = _mm_add_ps (b, _mm_set1_ps (378.0f));
-    tanhNum = mulAdd (tanhNum, b, _mm_set1_ps (17325.0f));
-    tanhNum = mulAdd (tanhNum, b, _mm_set1_ps (135135.0f));
-    tanhNum = _mm_mul_ps (c.clipFactor, tanhNum);
-    __m128 tanhDen = mulAdd (_mm_set1_ps (28.0f), b, _mm_set1_ps (3150.0f));
-    tanhDen = mulAdd (tanhDen, b, _mm_set1_ps (62370.0f));
-    tanhDen = mulAdd (tanhDen, b, _mm_set1_ps (135135.0f));
+    V tanhNum = b + V::all (378.0f);
+    tanhNum = mulAdd (tanhNum, b, V::all (17325.0f));
+    tanhNum = mulAdd (tanhNum, b, V::all (135135.0f));
+    tanhNum = c.clipFactor * tanhNum;
+    V tanhDen = mulAdd (V::all (28.0f), b, V::all (3150.0f));
+    tanhDen = mulAdd (tanhDen, b, V::all (62370.0f));
+    tanhDen = mulAdd (tanhDen, b, V::all (135135.0f));
 
-    const __m128 num = _mm_add_ps (_mm_mul_ps (sineNum, tanhDen), _mm_mul_ps (tanhNum, sineDen));
-    const __m128 den = _mm_mul_ps (sineDen, tanhDen);
+    const V num = sineNum * tanhDen + tanhNum * sineDen;
+    const V den = sineDen * tanhDen;
     // Beyond the peak the gain is peak value / |v|: one division serves both cases.
-    const __m128 gain = _mm_div_ps (select (overPeak, c.peakValue, num), select (overPeak, magnitude, den));
-    return select (atZero, _mm_set1_ps (1.0f), gain);
+    const V gain = select (overPeak, c.peakValue, num) / select (overPeak, magnitude, den);
+    return select (atZero, V::all (1.0f), gain);
 }
 
-// One step of four lanes with inputs x; returns the low-pass outputs.
-inline __m128 step (Lanes& state, __m128 x, const Constants& c) noexcept
+// One step of each lane's stage (states s1, s2) with inputs x; returns the low-pass outputs.
+template <class V>
+inline V step (V& s1, V& s2, V x, const Constants<V>& c) noexcept
 {
-    const __m128 s1 = state.s1;
-    const __m128 s2 = state.s2;
-    const __m128 sigma = clipperGain (s1, c);
-    const __m128 drive = _mm_add_ps (_mm_sub_ps (s1, _mm_mul_ps (s2, c.g)), _mm_mul_ps (x, c.g));
-    const __m128 t = _mm_div_ps (_mm_mul_ps (sigma, drive), _mm_add_ps (_mm_mul_ps (sigma, c.loopGain), c.twoG));
-    const __m128 tg = _mm_mul_ps (t, c.g);
-    const __m128 lp = _mm_add_ps (s2, tg);
-    state.s1 = _mm_sub_ps (_mm_add_ps (t, t), s1);
-    state.s2 = _mm_add_ps (lp, tg);
+    const V a = s1;
+    const V b = s2;
+    const V sigma = clipperGain (a, c);
+    const V drive = (a - b * c.g) + x * c.g;
+    const V t = (sigma * drive) / (sigma * c.loopGain + c.twoG);
+    const V tg = t * c.g;
+    const V lp = b + tg;
+    s1 = (t + t) - a;
+    s2 = lp + tg;
     return lp;
 }
 } // namespace SvfLanes

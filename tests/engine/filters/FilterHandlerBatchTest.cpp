@@ -1,4 +1,5 @@
 #include "engine/filters/FilterHandler.h"
+#include "support/FilterDrive.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -77,14 +78,6 @@ struct ReferenceChannel
     }
 };
 
-// A loud, bright, resonant input: a detuned saw pair with a little noise.
-float drive (int channel, int n)
-{
-    const float phase = std::fmod (0.0071f * (float) n * (1.0f + 0.013f * (float) channel), 1.0f);
-    const float noise = std::sin (12.9898f * (float) (n + 1000 * channel)) * 43758.547f;
-    return 3.0f * (phase - 0.5f) + 0.2f * (noise - std::floor (noise) - 0.5f);
-}
-
 struct Setting
 {
     float cutoff;
@@ -125,10 +118,7 @@ TEST (FilterHandlerBatch, LaneParallelChainMatchesTheStepByStepChain)
                 // A moving cutoff, so the per-lane coefficients differ from sample to sample.
                 h.setParams (s.cutoff + 0.1f * std::sin (0.01f * (float) n), s.resonance, s.hardClip);
                 h.job.stereo = s.stereo;
-                h.job.aLeft = drive (2 * i, 2 * n);
-                h.job.bLeft = drive (2 * i, 2 * n + 1);
-                h.job.aRight = drive (2 * i + 1, 2 * n);
-                h.job.bRight = drive (2 * i + 1, 2 * n + 1);
+                vektest::driveFilterJob (h.job, i, n);
                 h.job.preGain = 1.0f;
                 all[i] = &h;
                 if (! batched)
@@ -176,10 +166,10 @@ TEST (FilterHandlerBatch, ANonFiniteInputStaysInItsOwnVoice)
                 h->job.stereo = false;
                 h->job.preGain = 1.0f;
             }
-            a.job.aLeft = drive (0, 2 * n);
-            a.job.bLeft = drive (0, 2 * n + 1);
-            b.job.aLeft = poison && n == 100 ? std::nanf ("") : drive (1, 2 * n);
-            b.job.bLeft = drive (1, 2 * n + 1);
+            a.job.aLeft = vektest::filterDrive (0, 2 * n);
+            a.job.bLeft = vektest::filterDrive (0, 2 * n + 1);
+            b.job.aLeft = poison && n == 100 ? std::nanf ("") : vektest::filterDrive (1, 2 * n);
+            b.job.bLeft = vektest::filterDrive (1, 2 * n + 1);
             FilterHandler* both[] = { &a, &b };
             FilterHandler::processBatch (both, 2);
             healthyOut[n] = a.job.outLeft;

@@ -1,4 +1,5 @@
 #include "engine/filters/FilterLanes.h"
+#include "support/FilterDrive.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,13 +28,6 @@ bool isSounding (int i, int n) { return ((sounding[n / segment] >> i) & 1u) != 0
 // The two-channel path for some handlers, changing with the segments and once inside one.
 bool isStereo (int i, int n) { return (i + n / (2 * segment)) % 3 == 0 || (i == 5 && n % segment > 40); }
 
-float drive (int channel, int n)
-{
-    const float phase = std::fmod (0.0071f * (float) n * (1.0f + 0.013f * (float) channel), 1.0f);
-    const float noise = std::sin (12.9898f * (float) (n + 1000 * channel)) * 43758.547f;
-    return 3.0f * (phase - 0.5f) + 0.2f * (noise - std::floor (noise) - 0.5f);
-}
-
 struct Bank
 {
     std::vector<std::unique_ptr<FilterHandler>> handlers;
@@ -59,10 +53,7 @@ struct Bank
             FilterHandler& h = *handlers[(size_t) i];
             h.setParams (0.4f + 0.05f * (float) i + 0.1f * std::sin (0.01f * (float) n), 0.9f + 0.03f * (float) i, i % 2 == 0);
             h.job.stereo = isStereo (i, n);
-            h.job.aLeft = drive (2 * i, 2 * n);
-            h.job.bLeft = drive (2 * i, 2 * n + 1);
-            h.job.aRight = drive (2 * i + 1, 2 * n);
-            h.job.bRight = drive (2 * i + 1, 2 * n + 1);
+            vektest::driveFilterJob (h.job, i, n);
             h.job.preGain = i % 3 == 0 ? 4.0f : 1.0f;
             // A NaN into one chain while others share its lanes.
             if (i == 4 && n == 5 * segment + 10)
@@ -170,8 +161,8 @@ TEST (FilterLanes, ReleaseWritesTheHeldStatesBack)
         {
             f->setParams (0.6f, 1.0f, false);
             f->job = {};
-            f->job.aLeft = drive (0, 2 * n);
-            f->job.bLeft = drive (0, 2 * n + 1);
+            f->job.aLeft = vektest::filterDrive (0, 2 * n);
+            f->job.bLeft = vektest::filterDrive (0, 2 * n + 1);
         }
         FilterHandler* a[] = { &alone };
         FilterHandler* b[] = { &inLanes };
