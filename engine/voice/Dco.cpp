@@ -338,9 +338,13 @@ inline float Dco::increment (float pitch) noexcept
 }
 
 // 5. Special pulse increment, with its own cache.
-inline float Dco::specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept
+inline float Dco::specialOffset (float env, float lfo, const Frame& f) noexcept
 {
-    const float m = env * f.specialEnv + lfo * f.specialLfo + f.specialTune + f.specialFineTune;
+    return env * f.specialEnv + lfo * f.specialLfo + f.specialTune + f.specialFineTune;
+}
+
+inline float Dco::specialIncrementAt (float pitch, float k, float m) noexcept
+{
     if (! (std::abs (m) > 0.00001f))
         return k;
     const float specialPitch = pitch + m;
@@ -350,6 +354,11 @@ inline float Dco::specialIncrement (float pitch, float k, float env, float lfo, 
     cachedSpecialPitch = specialPitch;
     cachedSpecialIncrement = k2;
     return k2;
+}
+
+inline float Dco::specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept
+{
+    return specialIncrementAt (pitch, k, specialOffset (env, lfo, f));
 }
 
 // Steps 2-4 and 6-8 of one call.
@@ -406,6 +415,7 @@ void Dco::planRest (const Frame& f) noexcept
         return;
 
     r.sawSounds = f.sawShape != 0;
+    r.sawOffset = r.sawSounds ? -0.5f : -0.0f;
     r.sawPulse2Runs = f.sawShape == 2 || f.sawShape == 3 || f.sawShape == 5;
     r.sawPulse8Runs = f.sawShape == 4 || f.sawShape == 5;
     r.sawFactor2 = r.sawPulse2Runs ? restLevel (sawPulse2) + 0.5f : (r.sawSounds ? 1.0f : 0.0f);
@@ -498,7 +508,7 @@ VEK_DCO_INLINE bool Dco::restingCalls (float k, float k2, const Frame& f, float*
     {
         const float w = r.sawFactor8 * (r.sawFactor2 * (f.sawVolume * sawPhase[i]));
         const float n = noiseValue (noiseSeed);
-        naive[i] = r.subTerm + (r.sawSounds ? w - 0.5f : w) + r.pulseTerm + f.noiseGain * n;
+        naive[i] = r.subTerm + (w + r.sawOffset) + r.pulseTerm + f.noiseGain * n;
     }
     return true;
 }
@@ -542,4 +552,26 @@ __attribute__ ((noinline)) void Dco::fullPair (float k, float k2, const Frame& f
     first = call (k, k2, f);
     ringPosition = ringOwner->ringIndex + 1;
     second = call (k, k2, f);
+}
+
+void Dco::processNaivePairs (Dco* const* dcos, int count, const float* pitches, float env, float lfo, const Frame& f,
+                             float* first, float* second) noexcept
+{
+    const float offset = specialOffset (env, lfo, f);
+    for (int j = 0; j < count; ++j)
+    {
+        Dco& d = *dcos[j];
+        const float k = d.increment (pitches[j]);
+        const float k2 = d.specialIncrementAt (pitches[j], k, offset);
+        float both[2];
+        if (d.restingCalls<2> (k, k2, f, both))
+        {
+            first[j] = both[0];
+            second[j] = both[1];
+        }
+        else
+        {
+            d.fullPair (k, k2, f, first[j], second[j]);
+        }
+    }
 }

@@ -74,10 +74,17 @@ public:
         float subTerm = 0.0f;   // the sub section's value less 0.5
         float pulseTerm = 0.0f; // the pulse section's term of the naive sum
         bool sawSounds = false; // saw shape other than 0
+        // Added to the saw's value: -0.5 when it sounds, else -0 (which leaves any value as it is).
+        float sawOffset = -0.0f;
         bool sawPulse2Runs = false, sawPulse8Runs = false, subPulse2Runs = false, subPulse4Runs = false;
         bool extraSections = false; // any of the four above
     };
     RestPlan rest;
+
+    // processNaivePair for several oscillators of one voice (the same frame, env and lfo, each
+    // its own pitch) in one loop: the same results, without a call per oscillator.
+    static void processNaivePairs (Dco* const* dcos, int count, const float* pitches, float env, float lfo,
+                                   const Frame& frame, float* first, float* second) noexcept;
 
     // Sends the corrections into another mixer's ring (default: the oscillator's own).
     void useMixer (BlepMixer& shared) noexcept;
@@ -119,6 +126,8 @@ public:
 private:
     float increment (float pitch) noexcept;
     float specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept;
+    static float specialOffset (float env, float lfo, const Frame& f) noexcept;
+    float specialIncrementAt (float pitch, float k, float offset) noexcept;
     float naiveValue (float k, float k2, const Frame& f) noexcept;
     template <int calls>
     bool restingCalls (float k, float k2, const Frame& f, float* naive) noexcept;

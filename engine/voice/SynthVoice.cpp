@@ -74,8 +74,12 @@ SynthVoice::SynthVoice (ParamHelper& settingsBlock, int index, bool)
                    Dco (settingsBlock, true), Dco (settingsBlock, true), Dco (settingsBlock, true) }
 {
     seed = vek::seedFromRand();
+    oscillators[0] = &dco;
     for (int j = 0; j < unisonCount; ++j)
+    {
         unisonDcos[j].useMixer (unisonMixers[j % 2]);
+        oscillators[1 + j] = &unisonDcos[j];
+    }
     // Every unison oscillator starts at its own random phase, the other sections aligned to it.
     for (auto& unison : unisonDcos)
     {
@@ -518,31 +522,37 @@ bool SynthVoice::prepareSample() noexcept
 
     // 11. Main oscillator: two sub-samples at twice the sample rate.
     // The oscillators' settings are read once for the main and all unison oscillators.
-    const Dco::Frame& frame = s.dcoFrame;
-    float naiveA = 0.0f, naiveB = 0.0f;
-    dco.processNaivePair (X, A, L, frame, naiveA, naiveB);
-    float a, b;
-    dco.mixer.mixPair (naiveA, naiveB, a, b);
-
     // 12. Unison: even oscillators sound near on the left and far on the right, odd ones the
-    // other way round; each group is summed before its shared mixer.
+    // other way round; each group is summed before its shared mixer. The main and the unison
+    // oscillators are called in one go (oscillators[0] is the main one).
+    const Dco::Frame& frame = s.dcoFrame;
     const int unison = s.unison;
     const bool stereo = unison >= 2;
+    float pitches[1 + unisonCount], first[1 + unisonCount], second[1 + unisonCount];
+    pitches[0] = X;
+    if (stereo)
+    {
+        const float detune = s.unisonDetune;
+        for (int j = 0; j < unison; ++j)
+            pitches[1 + j] = X + ((j % 2) == 0 ? static_cast<float> (j + 1) * detune : -static_cast<float> (j) * detune);
+        Dco::processNaivePairs (oscillators, 1 + unison, pitches, A, L, frame, first, second);
+    }
+    else
+    {
+        dco.processNaivePair (X, A, L, frame, first[0], second[0]);
+    }
+    float a, b;
+    dco.mixer.mixPair (first[0], second[0], a, b);
+
     float aLeft = a, bLeft = b, aRight = a, bRight = b;
     if (stereo)
     {
         const float spread = s.unisonSpread;
-        const float detune = s.unisonDetune;
-        float offsets[unisonCount];
-        for (int j = 0; j < unison; ++j)
-            offsets[j] = (j % 2) == 0 ? static_cast<float> (j + 1) * detune : -static_cast<float> (j) * detune;
         float naive[2][2] = {}; // [sub-sample][group]
         for (int j = 0; j < unison; ++j)
         {
-            float first = 0.0f, second = 0.0f;
-            unisonDcos[j].processNaivePair (X + offsets[j], A, L, frame, first, second);
-            naive[0][j % 2] += first;
-            naive[1][j % 2] += second;
+            naive[0][j % 2] += first[1 + j];
+            naive[1][j % 2] += second[1 + j];
         }
         float u[2][2];
         for (int half = 0; half < 2; ++half)

@@ -115,6 +115,7 @@ public:
     int32_t seed = 12;
     Dco dco;
     Dco unisonDcos[unisonCount];
+    Dco* oscillators[1 + unisonCount]; // the main one, then the unison ones
     // The unison oscillators' outputs reach the two channels in two groups (even and odd
     // index) with one gain per group, so each group shares one correction ring and delay.
     BlepMixer unisonMixers[2];
