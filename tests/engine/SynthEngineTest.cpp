@@ -13,10 +13,10 @@
 #include "engine/voice/VoiceManager.h"
 
 #include <gtest/gtest.h>
-#include <cmath>
-#include <functional>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 
 namespace
