@@ -651,14 +651,18 @@ void SynthEngine::stepLfos() noexcept
 
 void SynthEngine::updateMeters (float left, float right) noexcept
 {
-    // Silence leaves meters that stand at 0 where they are.
-    if (left == 0.0f && right == 0.0f && peakLeft.load (std::memory_order_relaxed) == 0.0f
-        && peakRight.load (std::memory_order_relaxed) == 0.0f)
-        return;
     auto meter = [this] (std::atomic<float>& peak, float x) {
         const float magnitude = std::abs (x);
         const float stored = peak.load (std::memory_order_relaxed);
-        float p = magnitude > stored ? magnitude : stored * meterDecay;
+        if (magnitude > stored)
+        {
+            peak.store (std::min (magnitude, 1.0f), std::memory_order_relaxed);
+            return;
+        }
+        // A meter at 0 stays there (the usual case while nothing plays).
+        if (stored == 0.0f)
+            return;
+        float p = stored * meterDecay;
         if (! (p >= 0.0f))
             p = 0.0f;
         peak.store (std::min (p, 1.0f), std::memory_order_relaxed);

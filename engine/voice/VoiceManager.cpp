@@ -57,12 +57,12 @@ bool VoiceManager::renderVoices (float& left, float& right) noexcept
     // A voice whose state stops being finite would keep it for good (its smoothers feed back on
     // themselves), and its output would poison every stage after it, whose states keep it too.
     // One NaN or infinity among what the voices carry to the next sample makes this sum so;
-    // such voices then restart clean, and a sum that is not finite is not passed on. The
-    // voices left out above were looked at when they last rendered.
+    // such voices then restart clean, and a sum that is not finite is not passed on. (The
+    // voices left out above were looked at when they last rendered; they are summed as well,
+    // as a loop of fixed length is the cheaper one.)
     float carried = sumLeft + sumRight;
-    for (int i = 0; i < count; ++i)
+    for (const SynthVoice* voice : voiceList)
     {
-        const SynthVoice* voice = rendered[i];
         carried += voice->cutoffSmoother.output + voice->vcaSmoother.output + voice->noteBendSmoother.output
                    + voice->glide.current;
     }
