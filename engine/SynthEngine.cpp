@@ -463,10 +463,7 @@ void SynthEngine::process (float* left, float* right) noexcept
         voiceManager->applyHold();
     }
     renderVoices (l, r);
-    highPassOrBassBoost (l, r);
-    if (! paramHelper->NoDcOffset)
-        removeDcOffset (l, r);
-    fixedHighPass (l, r);
+    masterFilters (l, r);
     const float e = fadeGain();
     l *= 2.0f * e;
     r *= 2.0f * e;
@@ -496,28 +493,105 @@ void SynthEngine::renderVoices (float& left, float& right) noexcept
     voiceManager->renderVoices (left, right);
 }
 
-void SynthEngine::highPassOrBassBoost (float& left, float& right) noexcept
+void SynthEngine::masterFilters (float& left, float& right) noexcept
 {
-    const int mode = paramHelper->HpfCutoff;
-    if (mode == 0)
+    const int layout = masterFilterLayout();
+    const bool silence = left == 0.0f && right == 0.0f;
+    // Linear filters with every state 0 turn silence into silence and keep their states 0.
+    if (silence && layout == restingFilterLayout)
+        return;
+    restingFilterLayout = -1;
+
+    highPassOrBassBoost (left, right, layout / 2);
+    if ((layout & 1) != 0)
+        removeDcOffset (left, right);
+    fixedHighPass (left, right);
+
+    // While silence comes in, the states die away; they are looked at every
+    // filterRestCheckInterval samples.
+    if (! silence)
+        filterRestCheckCountdown = filterRestCheckInterval;
+    else if (--filterRestCheckCountdown <= 0)
     {
-        if (paramHelper->BassBoostFrequency)
-        {
-            left = bassBoostAltFilterLeft->process (left);
-            right = bassBoostAltFilterRight->process (right);
-        }
-        else
-        {
+        filterRestCheckCountdown = filterRestCheckInterval;
+        if (masterFiltersMayRest && settleMasterFilters (layout))
+            restingFilterLayout = layout;
+    }
+}
+
+int SynthEngine::masterFilterLayout() const noexcept
+{
+    // Stage 0 bass boost, 1 the second bass boost pair, 2..4 the high-pass at 3, 200 or
+    // 800 Hz, 5 none; the DC offset remover in the lowest bit.
+    const int mode = paramHelper->HpfCutoff;
+    const int stage = mode == 0 ? (paramHelper->BassBoostFrequency ? 1 : 0) : (mode >= 1 && mode <= 3 ? 1 + mode : 5);
+    return 2 * stage + (paramHelper->NoDcOffset ? 0 : 1);
+}
+
+bool SynthEngine::settleMasterFilters (int layout) noexcept
+{
+    // The states die away towards 0 but need not reach it: rounding can hold them at a tiny
+    // value (the slow fixed high-pass does so near 1e-37). Below restLevel they are set to 0.
+    auto tiny = [] (float x) { return std::abs (x) < restLevel; };
+    auto svfTiny = [&tiny] (const StateVariableFilter& f) { return tiny (f.s1) && tiny (f.s2); };
+    auto svfClear = [] (StateVariableFilter& f) { f.s1 = f.s2 = 0.0f; };
+    const int stage = layout / 2;
+    auto& dc = dcOffsetCalculator->hp5;
+    if (! (svfTiny (*fixedFilterLeft) && svfTiny (*fixedFilterRight)))
+        return false;
+    if (stage == 0 && ! (svfTiny (*bassBoostFilterLeft) && svfTiny (*bassBoostFilterRight)))
+        return false;
+    if (stage == 1 && ! (svfTiny (*bassBoostAltFilterLeft) && svfTiny (*bassBoostAltFilterRight)))
+        return false;
+    if (stage >= 2 && stage <= 4 && ! (tiny (highPassFilter->stateLeft) && tiny (highPassFilter->stateRight)))
+        return false;
+    if ((layout & 1) != 0 && ! (tiny (dc.stateLeft) && tiny (dc.stateRight)))
+        return false;
+
+    svfClear (*fixedFilterLeft);
+    svfClear (*fixedFilterRight);
+    if (stage == 0)
+    {
+        svfClear (*bassBoostFilterLeft);
+        svfClear (*bassBoostFilterRight);
+    }
+    else if (stage == 1)
+    {
+        svfClear (*bassBoostAltFilterLeft);
+        svfClear (*bassBoostAltFilterRight);
+    }
+    else if (stage <= 4)
+    {
+        highPassFilter->reset();
+    }
+    if ((layout & 1) != 0)
+        dc.stateLeft = dc.stateRight = 0.0f;
+    return true;
+}
+
+void SynthEngine::highPassOrBassBoost (float& left, float& right, int stage) noexcept
+{
+    switch (stage)
+    {
+        case 0:
             left = bassBoostFilterLeft->process (left);
             right = bassBoostFilterRight->process (right);
+            break;
+        case 1:
+            left = bassBoostAltFilterLeft->process (left);
+            right = bassBoostAltFilterRight->process (right);
+            break;
+        case 2:
+        case 3:
+        case 4:
+        {
+            static constexpr float cutoffs[] = { 3.0f, 200.0f, 800.0f };
+            highPassFilter->setCutoff (cutoffs[stage - 2]);
+            highPassFilter->process (left, right);
+            break;
         }
-        return;
-    }
-    if (mode >= 1 && mode <= 3)
-    {
-        static constexpr float cutoffs[] = { 3.0f, 200.0f, 800.0f };
-        highPassFilter->setCutoff (cutoffs[mode - 1]);
-        highPassFilter->process (left, right);
+        default:
+            break;
     }
 }
 
@@ -580,7 +654,15 @@ void SynthEngine::updateMeters (float left, float right) noexcept
     auto meter = [this] (std::atomic<float>& peak, float x) {
         const float magnitude = std::abs (x);
         const float stored = peak.load (std::memory_order_relaxed);
-        float p = magnitude > stored ? magnitude : stored * meterDecay;
+        if (magnitude > stored)
+        {
+            peak.store (std::min (magnitude, 1.0f), std::memory_order_relaxed);
+            return;
+        }
+        // A meter at 0 stays there (the usual case while nothing plays).
+        if (stored == 0.0f)
+            return;
+        float p = stored * meterDecay;
         if (! (p >= 0.0f))
             p = 0.0f;
         peak.store (std::min (p, 1.0f), std::memory_order_relaxed);

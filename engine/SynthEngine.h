@@ -148,6 +148,9 @@ public:
     Params& params;
     IVekProcessorInterface& processor;
     SysexHandler* sysexHandler;
+    // The master filters may rest once their tails have died away (see masterFilters); off
+    // only for tests that compare the shortcut with the full chain.
+    bool masterFiltersMayRest = true;
     // Peak meters 0..1 for the editor's level meter.
     std::atomic<float> peakLeft { 0.0f }, peakRight { 0.0f };
     float meterDecay = 1.0f;
@@ -177,9 +180,17 @@ private:
     // Stages of the per-sample chain.
     void stepArpeggiator() noexcept;
     void renderVoices (float& left, float& right) noexcept;
-    void highPassOrBassBoost (float& left, float& right) noexcept;
+    // The high-pass or bass boost, the DC offset remover (unless switched off) and the fixed
+    // high-pass, in that order; nothing while they rest.
+    void masterFilters (float& left, float& right) noexcept;
+    void highPassOrBassBoost (float& left, float& right, int stage) noexcept;
     void removeDcOffset (float& left, float& right) noexcept;
     void fixedHighPass (float& left, float& right) noexcept;
+    // Which of the filters above run, as one number.
+    int masterFilterLayout() const noexcept;
+    // When every state of the filters that run in the layout is below restLevel, sets them to 0
+    // and returns true.
+    bool settleMasterFilters (int layout) noexcept;
     float fadeGain() noexcept;
     void chorus (float& left, float& right) noexcept;
     void bellEq (float& left, float& right) noexcept;
@@ -191,6 +202,15 @@ private:
 
     float sampleRate = 44100.0f;
     bool listening = false;
+    // The master filters rest while their states are 0 and silence comes in: silence then
+    // comes out and the states stay 0, so they need not run. The layout they rest in (-1 while
+    // they do not), and the samples until the states are looked at again while silence comes
+    // in and they do not rest yet. States below restLevel (some 400 dB below full scale) count
+    // as 0.
+    int restingFilterLayout = -1;
+    int filterRestCheckCountdown = 0;
+    static constexpr int filterRestCheckInterval = 64;
+    static constexpr float restLevel = 1.0e-20f;
 
     JUCE_DECLARE_NON_COPYABLE (SynthEngine)
 };

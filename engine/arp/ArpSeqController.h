@@ -159,12 +159,15 @@ public:
         if (! on)
         {
             // Switched off: the last step's note would otherwise keep its gate.
-            if (releaseRequest.exchange (false))
+            // A plain load first: the exchange (a locked instruction) runs only when a
+            // request is pending, not on every sample.
+            if (releaseRequest.load (std::memory_order_relaxed) && releaseRequest.exchange (false))
                 releaseLastStep();
             return;
         }
-        releaseRequest = false;
-        if (refreshRequest.exchange (false))
+        if (releaseRequest.load (std::memory_order_relaxed))
+            releaseRequest = false;
+        if (refreshRequest.load (std::memory_order_relaxed) && refreshRequest.exchange (false))
         {
             resort = false;
             arpeggiator->refresh();
@@ -172,7 +175,7 @@ public:
             if (arpeggiator->sequenceLength <= 0)
                 releaseLastStep();
         }
-        if (resort.exchange (false))
+        if (resort.load (std::memory_order_relaxed) && resort.exchange (false))
             arpeggiator->sortAndCalcOctaveAndOutput();
 
         bool step = false;

@@ -97,5 +97,5 @@ void StateVariableFilter::updateCoefficients()
 
 void StateVariableFilter::reset()
 {
-    s1 = s2 = t1 = t2 = t3 = 0.0f;
+    s1 = s2 = 0.0f;
 }

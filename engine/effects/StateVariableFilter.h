@@ -50,9 +50,6 @@ public:
 
     float s1 = 0.0f;
     float s2 = 0.0f;
-    float t1 = 0.0f;
-    float t2 = 0.0f;
-    float t3 = 0.0f;
     float frequency = 1000.0f;
     float q = 0.5f;
     FLT_TYPE type = LOWPASS;
@@ -72,9 +69,9 @@ public:
     inline float process (float x)
     {
         const Coefficients& c = coefficients;
-        t3 = x - s2;
-        t1 = c.a1 * s1 + c.a2 * t3;
-        t2 = s2 + c.a2 * s1 + c.a3 * t3;
+        const float t3 = x - s2;
+        const float t1 = c.a1 * s1 + c.a2 * t3;
+        const float t2 = s2 + c.a2 * s1 + c.a3 * t3;
         s1 = 2.0f * t1 - s1;
         s2 = 2.0f * t2 - s2;
         return c.m0 * x + c.m1 * t1 + c.m2 * t2;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -126,6 +127,7 @@ void VekReverb::setSampleRate (float fs)
         filter->setSampleRate (sampleRate);
         filter->reset();
     }
+    lastHighPassAmount = lastLowPassAmount = std::numeric_limits<float>::quiet_NaN();
     lastRoom = -1.0f;
 }
 
@@ -143,11 +145,16 @@ void VekReverb::clear()
     }
 }
 
-inline float VekReverb::runLine (ReverbLine& line, NoiseGenerator& modulator, float sign, float input, const Settings& s)
+template <bool Negative>
+inline float VekReverb::runLine (ReverbLine& line, NoiseGenerator& modulator, float input, const Settings& s, float sizeTerm)
 {
+    // The sign of the line is +1 or -1, and a product with it only flips the sign bit, so it
+    // is taken as a negation.
     const float value = modulator.tick();
-    float delay = (float) (line.length - 2) * ((value * 0.5f + 0.5f) * s.modulationDepth * 0.1f * sign + s.size * 0.497f) + 1.0f;
-    delay = std::min (std::max (delay, 1.0f), (float) (line.length - 2));
+    const float swing = (value * 0.5f + 0.5f) * s.modulationDepth * 0.1f;
+    const float span = (float) (line.length - 2);
+    float delay = span * ((Negative ? -swing : swing) + sizeTerm) + 1.0f;
+    delay = std::min (std::max (delay, 1.0f), span);
     const int whole = (int) delay;
     const float fraction = delay - (float) whole;
 
@@ -157,16 +164,15 @@ inline float VekReverb::runLine (ReverbLine& line, NoiseGenerator& modulator, fl
     int second = first - 1;
     if (second < 0)
         second += line.length;
-    line.previousReadIndex = line.readIndex;
-    line.readIndex = first;
 
-    const float a = line.buffer[(size_t) first];
-    const float r = a + (line.buffer[(size_t) second] - a) * fraction;
+    float* buffer = line.buffer.data();
+    const float a = buffer[first];
+    const float r = a + (buffer[second] - a) * fraction;
     line.state = r + (line.state - r) * line.damping * 0.01f;
-    line.buffer[(size_t) line.writeIndex] = line.state * 0.994f * s.size + input;
+    buffer[line.writeIndex] = line.state * 0.994f * s.size + input;
     if (++line.writeIndex >= line.length)
         line.writeIndex = 0;
-    return sign * r;
+    return Negative ? -r : r;
 }
 
 void VekReverb::process (float left, float right, const Settings& s, float& wetLeft, float& wetRight)
@@ -201,18 +207,32 @@ void VekReverb::process (float left, float right, const Settings& s, float& wetL
     if (++pre.writeIndex >= pre.length)
         pre.writeIndex = 0;
 
-    // Tone.
-    highPass->calcCoefficients (s.highPassAmount * 20000.0f + 10.0f, toneQ, 0.0f);
-    lowPass->calcCoefficients (s.lowPassAmount * 20000.0f + 10.0f, toneQ, 0.0f);
+    // Tone; the coefficients follow a changed amount (the filters would find nothing to do
+    // for an unchanged one).
+    if (s.highPassAmount != lastHighPassAmount)
+    {
+        lastHighPassAmount = s.highPassAmount;
+        highPass->calcCoefficients (s.highPassAmount * 20000.0f + 10.0f, toneQ, 0.0f);
+    }
+    if (s.lowPassAmount != lastLowPassAmount)
+    {
+        lastLowPassAmount = s.lowPassAmount;
+        lowPass->calcCoefficients (s.lowPassAmount * 20000.0f + 10.0f, toneQ, 0.0f);
+    }
     const float x = lowPass->process (highPass->process (pre.state));
 
+    // The lines in the order left, right, pair by pair, so the sums add up as ever.
+    const float sizeTerm = s.size * 0.497f;
+    NoiseGenerator* modLeft = modulatorsLeft.data();
+    NoiseGenerator* modRight = modulatorsRight.data();
     float sumLeft = 0.0f;
     float sumRight = 0.0f;
-    for (int k = 0; k < lineCount; ++k)
+    for (int k = 0; k < lineCount; k += 2)
     {
-        const float sign = (k % 2) == 0 ? 1.0f : -1.0f;
-        sumLeft += runLine (linesLeft[k], modulatorsLeft[(size_t) k], sign, x, s);
-        sumRight += runLine (linesRight[k], modulatorsRight[(size_t) k], sign, x, s);
+        sumLeft += runLine<false> (linesLeft[k], modLeft[k], x, s, sizeTerm);
+        sumRight += runLine<false> (linesRight[k], modRight[k], x, s, sizeTerm);
+        sumLeft += runLine<true> (linesLeft[k + 1], modLeft[k + 1], x, s, sizeTerm);
+        sumRight += runLine<true> (linesRight[k + 1], modRight[k + 1], x, s, sizeTerm);
     }
 
     float a = sumLeft;

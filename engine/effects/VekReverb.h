@@ -71,5 +71,11 @@ private:
     };
     static Lengths lengthsFor (float sampleRate);
 
-    inline float runLine (ReverbLine& line, NoiseGenerator& modulator, float sign, float input, const Settings& s);
+    // One line of a pair: the even lines are added, the odd ones subtracted (Negative), and
+    // their modulation swings the other way. sizeTerm is size * 0.497.
+    template <bool Negative>
+    inline float runLine (ReverbLine& line, NoiseGenerator& modulator, float input, const Settings& s, float sizeTerm);
+
+    // The tone amounts the two filters were last given (NaN: give them again).
+    float lastHighPassAmount = -1.0f, lastLowPassAmount = -1.0f;
 };

@@ -164,28 +164,33 @@ void LfoHandler::process()
     //    still leaves a valid table position.
     Lfo& w = *lfo;
     double p = w.phase;
-    if (! std::isfinite (p))
-        p = 0.0;
-    w.wrapped = false;
-    if (p > Lfo::cycleUnits)
+    bool wrapped = false;
+    if (! (p >= 0.0 && p <= Lfo::cycleUnits))   // inside the cycle, as almost always, nothing to do
     {
-        p -= Lfo::cycleUnits * std::floor ((p - 1e-9) / Lfo::cycleUnits);
-        if (p > Lfo::cycleUnits)
-            p -= Lfo::cycleUnits;
-        w.wrapped = true;
-    }
-    else if (p < 0.0)
-    {
-        p -= Lfo::cycleUnits * std::floor (p / Lfo::cycleUnits);
-        if (p > Lfo::cycleUnits)
+        if (! std::isfinite (p))
             p = 0.0;
+        if (p > Lfo::cycleUnits)
+        {
+            p -= Lfo::cycleUnits * std::floor ((p - 1e-9) / Lfo::cycleUnits);
+            if (p > Lfo::cycleUnits)
+                p -= Lfo::cycleUnits;
+            wrapped = true;
+        }
+        else if (p < 0.0)
+        {
+            p -= Lfo::cycleUnits * std::floor (p / Lfo::cycleUnits);
+            if (p > Lfo::cycleUnits)
+                p = 0.0;
+        }
     }
+    w.wrapped = wrapped;
     const int i = (int) p;
     const double r = p - (double) i;
     w.phase = p + w.increment.load (std::memory_order_relaxed);
 
     // 3. Value by waveform.
-    switch (waveform.load (std::memory_order_relaxed))
+    const int form = waveform.load (std::memory_order_relaxed);
+    switch (form)
     {
         case triangle:
         case sine:
@@ -193,7 +198,7 @@ void LfoHandler::process()
         case square:
         {
             static constexpr int tableFor[4] = { Lfo::triangleTable, Lfo::sineTable, Lfo::sawTable, Lfo::squareTable };
-            const float* t = w.tables[tableFor[waveform.load (std::memory_order_relaxed) & 3]];
+            const float* t = w.tables[tableFor[form]];
             const double a = t[i];
             w.value = a + ((double) t[i + 1] - a) * r;
             w.smoothed = w.waveSmoother.step ((float) w.value);

@@ -34,7 +34,8 @@ float TriangleLfo::process (float rateHz) noexcept
     if (phase >= 1.0f)
         phase -= std::floor (phase);
 
-    const float x = std::fmod (phase, 1.0f);
+    // fmod (phase, 1) is the phase itself inside (-1, 1), where it almost always is.
+    const float x = (phase < 1.0f && phase > -1.0f) ? phase : std::fmod (phase, 1.0f);
     float t = std::abs (2.0f * x - 1.0f) * 2.0f - 1.0f;
     if (t < 0.0f)
         t = 0.85f * t + 0.15f * vek::fastSin (6.2831855f * phase + 1.5707964f);

@@ -20,22 +20,52 @@ bool isVoiceSilent (const SynthVoice& voice) noexcept
     return levelEnvelope.isSilent();
 }
 
+VoiceManager::VoiceManager (ParamHelper& settingsBlock)
+    : BasicVoiceManager<SynthVoice> (settingsBlock)
+{
+    for (int i = 0; i < maxVoices; ++i)
+    {
+        voiceList[i] = voices[(size_t) i].get();
+        amplifierEnvelopes[i] = voiceList[i]->ampEnv.get();
+    }
+}
+
 bool VoiceManager::renderVoices (float& left, float& right) noexcept
 {
-    SynthVoice* all[maxVoices];
-    for (int i = 0; i < maxVoices; ++i)
-        all[i] = voices[(size_t) i].get();
+    // processVoices skips a voice whose amplifier envelope is silent without touching it, so
+    // the voices before the first one that sounds can be left out of the call; with none
+    // sounding, there is no call at all. Such a voice's state stays as the sample that let it
+    // go left it, until a note starts its envelope again.
+    int first = 0;
+    while (first < maxVoices && amplifierEnvelopes[first]->isSilent())
+        ++first;
+
+    if (first == maxVoices)
+    {
+        // Filter states still held in the lanes go back to their voices (once).
+        if (filterLanes.heldHandlers() > 0)
+            filterLanes.process (nullptr, 0);
+        anyVoiceActive.store (false, std::memory_order_relaxed);
+        return false;
+    }
+
+    SynthVoice* const* rendered = voiceList + first;
+    const int count = maxVoices - first;
     float sumLeft = 0.0f, sumRight = 0.0f;
-    const bool active = SynthVoice::processVoices (all, maxVoices, &sumLeft, &sumRight, &filterLanes);
+    const bool active = SynthVoice::processVoices (rendered, count, &sumLeft, &sumRight, &filterLanes);
 
     // A voice whose state stops being finite would keep it for good (its smoothers feed back on
     // themselves), and its output would poison every stage after it, whose states keep it too.
     // One NaN or infinity among what the voices carry to the next sample makes this sum so;
-    // such voices then restart clean, and a sum that is not finite is not passed on.
+    // such voices then restart clean, and a sum that is not finite is not passed on. (The
+    // voices left out above were looked at when they last rendered; they are summed as well,
+    // as a loop of fixed length is the cheaper one.)
     float carried = sumLeft + sumRight;
-    for (const auto* voice : all)
+    for (const SynthVoice* voice : voiceList)
+    {
         carried += voice->cutoffSmoother.output + voice->vcaSmoother.output + voice->noteBendSmoother.output
                    + voice->glide.current;
+    }
     if (! std::isfinite (carried))
     {
         restartVoicesThatAreNotFinite (std::isfinite (sumLeft + sumRight));

@@ -374,20 +374,30 @@ bool isVoiceSilent (const SynthVoice& voice) noexcept;
 class VoiceManager final : public BasicVoiceManager<SynthVoice>
 {
 public:
-    using BasicVoiceManager<SynthVoice>::BasicVoiceManager;
     using BasicVoiceManager<SynthVoice>::setNoteOn;
+
+    explicit VoiceManager (ParamHelper& settingsBlock);
 
     // One sample of every voice, added to left and right: the same as calling each voice's
     // process() in turn, but with the filters of the sounding voices run side by side, which
     // is much faster. Sets and returns anyVoiceActive. Voices whose state went non-finite
     // restart clean (SynthVoice::restartClean), and a sample whose sum is not finite is not
     // added.
+    //
+    // A voice whose amplifier envelope has run out is not touched at all (its state stands
+    // still until a note starts it, which its envelope shows at once); with every voice so and
+    // no filter state held in the lanes, a sample costs one look at each envelope.
     bool renderVoices (float& left, float& right) noexcept;
 
     // The sounding voices' filter chains, held in lanes from sample to sample.
     FilterLanes filterLanes;
 
 private:
+    // The voices and their amplifier envelopes, fixed for the manager's life, so that the
+    // look at who sounds is one load per voice.
+    SynthVoice* voiceList[maxVoices] {};
+    const Envelope* amplifierEnvelopes[maxVoices] {};
+
     // Restarts the voices whose state is not finite, or, when none is and the output was not
     // finite either, every sounding voice.
     void restartVoicesThatAreNotFinite (bool outputFinite) noexcept;

@@ -7,11 +7,15 @@
 #include "core/Params.h"
 #include "core/VekConstants.h"
 #include "core/VekMpeProcessor.h"
+#include "engine/effects/HighPassNew.h"
 #include "engine/effects/StateVariableFilter.h"
+#include "engine/filters/DcOffsetCalculator.h"
 #include "engine/voice/VoiceManager.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 
@@ -394,4 +398,89 @@ TEST_F (SynthEngineTest, RecentlyReleasedVoiceIsNotTakenAsFree)
         engine.process (&l, &r);
     engine.setNoteOn (1, 64, 1.0f);
     EXPECT_EQ (engine.voiceManager->getVoice (0).playedNote, 64);
+}
+
+TEST (SynthEngineRest, MasterFiltersRestOnceTheirTailsDieAwayAndSoundAsTheFullChain)
+{
+    // The same playing on two engines with the same random seeds, one of them without the
+    // master filters' rest: through the tails, the rest, layout changes while resting and
+    // the notes after it, they sound the same (the rest drops only what lies some 400 dB
+    // below full scale). 8 kHz keeps the tails short in samples.
+    struct Rig
+    {
+        explicit Rig (bool mayRest)
+        {
+            std::srand (4711);
+            engine.initialize();
+            engine.setSampleRate (8000.0f);
+            engine.masterFiltersMayRest = mayRest;
+        }
+        void set (const char* id, float plainValue)
+        {
+            auto* p = params.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+        }
+        AudioProcessorDummy hostProcessor;
+        Params params { hostProcessor };
+        NoPresets presets;
+        SynthEngine engine { params, presets, nullptr };
+    };
+    Rig resting (true), full (false);
+
+    double largestDifference = 0.0;
+    auto render = [&] (int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            float l1, r1, l2, r2;
+            resting.engine.process (&l1, &r1);
+            full.engine.process (&l2, &r2);
+            ASSERT_TRUE (std::isfinite (l1) && std::isfinite (r1));
+            largestDifference = std::max ({ largestDifference, std::abs ((double) l1 - l2), std::abs ((double) r1 - r2) });
+        }
+    };
+    auto set = [&] (const char* id, float value) {
+        resting.set (id, value);
+        full.set (id, value);
+    };
+    auto chord = [&] (bool on) {
+        for (auto* rig : { &resting, &full })
+            for (int note : { 36, 48, 55, 64 })
+                on ? rig->engine.setNoteOn (1, note, 0.9f) : rig->engine.setNoteOff (note);
+    };
+
+    // Bass boost and DC remover: a chord and its tail, which takes some 20 s to die away.
+    set (vek::paramHpfCutoff, 0.0f);
+    chord (true);
+    render (800);
+    chord (false);
+    render (200000);
+    auto& e = resting.engine;
+    EXPECT_TRUE (e.fixedFilterLeft->s1 == 0.0f && e.fixedFilterRight->s2 == 0.0f && e.bassBoostFilterLeft->s1 == 0.0f
+                 && e.dcOffsetCalculator->hp5.stateRight == 0.0f)
+        << "the filters rest";
+
+    // The 3 Hz high-pass switched on while resting and left in the middle of a chord's tail
+    // for the second bass boost pair, which rests with the high-pass's states still held;
+    // back to the high-pass, those states ring out.
+    set (vek::paramHpfCutoff, 1.0f);
+    render (1000);
+    chord (true);
+    render (800);
+    chord (false);
+    render (400);
+    set (vek::paramBassBoostFrequency, 1.0f);
+    set (vek::paramHpfCutoff, 0.0f);
+    render (200000);
+    EXPECT_EQ (e.bassBoostAltFilterLeft->s1, 0.0f) << "the filters rest";
+    EXPECT_NE (e.highPassFilter->stateLeft, 0.0f);
+    set (vek::paramHpfCutoff, 1.0f);
+    render (2000);
+
+    // The DC remover switched off, a last chord.
+    set (vek::paramNoDcOffset, 1.0f);
+    chord (true);
+    render (800);
+    chord (false);
+    render (20000);
+    EXPECT_LT (largestDifference, 1.0e-12);
 }
