@@ -715,10 +715,11 @@ __attribute__ ((always_inline)) inline bool SynthVoice::prepareSample() noexcept
     job.preGain = s.preGain;
 
     pending.active = active;
-    pending.vcaMode = vcaMode;
     pending.A = A;
     pending.G = G;
-    pending.expression = e;
+    // Only the MPE amplifier reads the expression.
+    if (s.mpe)
+        pending.expression = e;
     return true;
 }
 
@@ -730,12 +731,12 @@ __attribute__ ((always_inline)) inline void SynthVoice::finishSample (float* lef
     float outLeft = dcBlocker.highPass8Left (job.outLeft);
     float outRight = stereo ? dcBlocker.highPass8Right (job.outRight) : 0.0f;
 
-    const int vcaMode = pending.vcaMode;
+    const SettingsCopy& s = copied; // taken by prepareSample() for this sample
+    const int vcaMode = s.vcaMode;
     const float A = pending.A;
     const float G = pending.G;
-    const Expression& e = pending.expression;
+    const Expression& e = pending.expression; // (written when s.mpe)
     const bool active = pending.active;
-    const SettingsCopy& s = copied; // taken by prepareSample() for this sample
 
     // 17. Amplifier with velocity and pressure.
     switch (vcaMode)

@@ -180,7 +180,6 @@ private:
     struct PendingSample
     {
         bool active = false;
-        int vcaMode = 0;
         float A = 0.0f;
         float G = 0.0f;
         Expression expression;
