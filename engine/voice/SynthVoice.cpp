@@ -98,6 +98,7 @@ SynthVoice::~SynthVoice() = default;
 void SynthVoice::setSampleRate (float fs)
 {
     settleEnvelopes();
+    control.steady = false;
     sampleRate = fs;
     dco.setSampleRate (fs);
     for (auto& unison : unisonDcos)
@@ -162,6 +163,7 @@ void SynthVoice::stepEnvelopes (const SettingsCopy& s, bool gateOn, bool usesGat
     if (ampEnv->state == Envelope::idle || (usesGate && gateEnv->state == Envelope::idle))
         run = 0;
     envelopeRun = run;
+    envelopesResting = false;
     envelopeRunGate = gateOn;
     envelopeRunUsesGate = usesGate;
 }
@@ -225,6 +227,10 @@ void SynthVoice::copySettings (uint32_t generation) noexcept
     c.vcaLevel = s.VcaLevel;
     c.vcaAt = s.VcaAt;
     c.mpe = s.MpeEnabled;
+    // The amplifier smoother is slower with MPE pressure; its output restarts from 0 when the
+    // time changes.
+    if (const float vcaTime = c.mpe ? 800.0f : 4.0f; vcaSmoother.timeSamples != vcaTime)
+        vcaSmoother.setTimeSamples (vcaTime);
     c.panLeft = tuning.panLeft;
     c.panRight = tuning.panRight;
     c.dcoFrame = Dco::Frame (s);
@@ -236,7 +242,14 @@ void SynthVoice::copySettings (uint32_t generation) noexcept
     c.dcoLfoDepth = c.dcoLfoMod + c.wheel * c.modWheelDcoLfo * 4.0f;
     c.cutoffBase = c.vcfCutoff * 1.08f - 0.0756f;
     c.vcfLfoDepth = c.modWheelVcfLfo * c.wheel + c.vcfLfoMod;
+    // A finite LFO value or envelope output times a depth of 0 adds a (signed) 0 whatever it
+    // is; a pressure that is not finite makes the pitch NaN whatever the LFO.
+    c.lfoUnheard = c.dcoLfoDepth == 0.0f && c.dcoAtMod == 0.0f && c.vcfLfoDepth == 0.0f;
+    const bool pitchWithoutEnvelope = c.dcoEnvMod == 0.0f || c.dcoEnvMode < 0 || c.dcoEnvMode > 3;
+    const bool cutoffWithoutEnvelope = c.vcfEnvMod == 0.0f || c.vcfEnvMode < 0 || c.vcfEnvMode > 2;
+    c.envelopesUnheard = pitchWithoutEnvelope && cutoffWithoutEnvelope;
     highCutoff.cutoff = std::numeric_limits<float>::quiet_NaN();
+    control.steady = false;
 }
 
 inline const SynthVoice::SettingsCopy& SynthVoice::currentSettings() noexcept
@@ -275,10 +288,11 @@ inline float SynthVoice::lfoValue() const noexcept
     return 0.0f;
 }
 
-inline SynthVoice::Expression SynthVoice::expression ([[maybe_unused]] bool advance) noexcept
+inline SynthVoice::Expression SynthVoice::expression (bool advance, bool& hasRecord) noexcept
 {
     Expression e;
     auto* mpe = settings.mpeProcessor.load (std::memory_order_relaxed);
+    hasRecord = mpe != nullptr;
     if (mpe == nullptr)
         return e;
     auto& record = mpe->noteRecords[std::clamp (key, 0, 127)];
@@ -311,16 +325,157 @@ float SynthVoice::baseCutoff (const Expression& e) const noexcept
            + pressure * settings.VcfAt;
 }
 
+inline bool SynthVoice::slowControlHolds (const Expression& e, bool hasRecord) const noexcept
+{
+    const ControlValues& c = control;
+    if (! c.steady || aftertouch != c.aftertouch)
+        return false;
+    // Without an MPE record the expression is all 0, as it was then.
+    if (hasRecord || c.hadRecord)
+    {
+        const Expression& x = c.expression;
+        if (! (e.pressure == x.pressure && e.timbre == x.timbre && e.bend == x.bend && e.masterBend == x.masterBend
+               && e.crossfade1 == x.crossfade1 && e.crossfade2 == x.crossfade2))
+            return false;
+    }
+    // The MTS-ESP retuning may move at any sample.
+    return ! mtsEnabled();
+}
+
+inline bool SynthVoice::controlValuesHold (const SettingsCopy& s, float F, float A, float L) const noexcept
+{
+    const ControlValues& c = control;
+    // Inputs that do not reach the values may move while they stay finite.
+    constexpr float largest = std::numeric_limits<float>::max();
+    if (! (s.lfoUnheard ? std::abs (L) <= largest : L == c.L))
+        return false;
+    return s.envelopesUnheard ? std::abs (F) <= largest && std::abs (A) <= largest : F == c.F && A == c.A;
+}
+
+// Out of line: most samples take the slow part as it is.
+__attribute__ ((noinline)) void SynthVoice::computeSlowControl (const SettingsCopy& s, const Expression& e,
+                                                                bool hasRecord) noexcept
+{
+    ControlValues& c = control;
+    // Whether the smoothers and the glide stand still: a smoother whose step left its output
+    // where it was takes the same step again while its input holds.
+    bool still = true;
+
+    // 5-7. Retuning, per-note bend and portamento.
+    const bool mts = mtsEnabled();
+    const float retuning = mts ? mtsRetuning (playedNote) : 0.0f;
+    const float lastB = noteBendSmoother.output;
+    const float B = noteBendSmoother.step (retuning + e.bend);
+    still &= B == lastB;
+    const float target = B + notePitch;
+    float pitch = target;
+    if (s.portamentoTime > 0.0001f)
+    {
+        if (s.portamentoMode > 0)
+        {
+            if (glide.current < target)
+                glide.current = std::min (glide.current + glide.step, target);
+            else if (glide.current > target)
+                glide.current = std::max (glide.current - glide.step, target);
+        }
+        else
+        {
+            glide.current = target;
+        }
+        pitch = glide.current;
+        // At its target the glide stays there.
+        still &= s.portamentoMode <= 0 || glide.current == target;
+    }
+
+    // 8-10. Oscillator pitch before the LFO and the envelope.
+    const float P = s.octaveSemitones + pitch * keyScale + s.fineTune;
+    const float lastW = bendSmoother.output;
+    const float W = bendSmoother.step (s.wheelBend);
+    still &= W == lastW;
+    const float pressureDco = e.pressure + aftertouch + (e.timbre - e.pressure) * e.crossfade2;
+    c.pitchBase = W + P + s.detuneOffset + s.dcoRange;
+    c.pitchLfoDepth = s.dcoLfoDepth + pressureDco * s.dcoAtMod * 2.4f;
+
+    // 13. Cutoff before the LFO, and the key follow.
+    const float pressureVcf = e.pressure + (e.timbre - e.pressure) * e.crossfade1 + aftertouch;
+    const float lastC1 = cutoffSmoother.output;
+    const float C1 = cutoffSmoother.step (s.cutoffBase + (s.wheel + e.masterBend) * s.modWheelVcfRange
+                                          + pressureVcf * s.vcfAt);
+    still &= C1 == lastC1;
+    c.cutoffHead = s.cutoffOffset + C1;
+    c.keyFollow = s.vcfKeyFollow * (P - 60.0f) * keyFollowScale;
+
+    c.steady = still & ! mts;
+    c.hadRecord = hasRecord;
+    c.expression = e;
+    c.aftertouch = aftertouch;
+}
+
+inline void SynthVoice::computeControlValues (const SettingsCopy& s, float F, float A, float L) noexcept
+{
+    ControlValues& c = control;
+    c.F = F;
+    c.A = A;
+    c.L = L;
+
+    // 8-10. Oscillator pitch.
+    float X = c.pitchBase + L * c.pitchLfoDepth;
+    const float envelopePitch = s.dcoEnvMod * A;
+    switch (s.dcoEnvMode)
+    {
+        case 0: X += envelopePitch; break;
+        case 1: X -= envelopePitch; break;
+        case 2: X += envelopePitch * velocity; break;
+        case 3: X -= envelopePitch * velocity; break;
+        default: break;
+    }
+    c.X = saneSemitones (X);
+
+    // 13. Cutoff.
+    const float M = s.vcfEnvMod;
+    float envelopeCutoff = 0.0f;
+    switch (s.vcfEnvMode)
+    {
+        case 0: envelopeCutoff = M * F; break;
+        case 1: envelopeCutoff = -F * M; break;
+        case 2: envelopeCutoff = M * F * velocity; break;
+        case 3: envelopeCutoff = M * 0.5f * velocity; break;
+        default: break;
+    }
+    const float cutoff = c.cutoffHead + s.vcfLfoDepth * L + c.keyFollow + envelopeCutoff;
+
+    // 14. Resonance boost: resonance, pre-gain into the filter and the level that undoes it,
+    // taken with the settings; only boost 0 above cutoff 0.25 computes its resonance here.
+    float q = s.q;
+    if (s.resonanceBoost == 0 && cutoff > 0.25f)
+    {
+        // The cutoff mostly holds from one sample to the next: the resonance of the last one is
+        // kept (the settings copy forgets it).
+        if (cutoff != highCutoff.cutoff)
+        {
+            float unusedPreGain, unusedLevel;
+            resonanceTerms (0, s.resonance, cutoff, highCutoff.q, unusedPreGain, unusedLevel);
+            highCutoff.cutoff = cutoff;
+        }
+        q = highCutoff.q;
+    }
+    c.cutoff = cutoff;
+    c.resonance = q + 0.8f;
+}
+
 //==============================================================================
 void SynthVoice::setNoteOn (int noteChannel, int note, bool, float noteVelocity, int noteKey)
 {
-    // The envelopes' countdowns are brought up to date before they are started again.
+    // The envelopes' countdowns are brought up to date before they are started again; pitch,
+    // glide, velocity and smoothers change, so the next sample works out its control values.
     settleEnvelopes();
+    control.steady = false;
 
     // 1. The MPE record follows the key.
     channel = noteChannel;
     key = noteKey;
-    const Expression e = expression (false);
+    bool hasRecord = false;
+    const Expression e = expression (false, hasRecord);
 
     // 2. Key follow of the envelope speeds: about 2^(keyFollow * (note - 60) / 12).
     envTimeFactor = vek::fastPow2 ((static_cast<float> (note) * 0.083333336f - 5.0f) * settings.EnvKeyFollow - 0.75f)
@@ -408,6 +563,17 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
 bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* left, float* right,
                                 FilterLanes* lanes) noexcept
 {
+    // With every voice silent and no filter states held in the lanes there is nothing to do:
+    // an idle engine spares itself the call below, whose per-voice work is all inline.
+    bool anything = lanes != nullptr && lanes->heldHandlers() > 0;
+    for (int i = 0; i < count && ! anything; ++i)
+        anything = ! voices[i]->ampEnv->isSilent();
+    return anything && processSoundingVoices (voices, count, left, right, lanes);
+}
+
+__attribute__ ((noinline)) bool SynthVoice::processSoundingVoices (SynthVoice* const voices[], int count, float* left,
+                                                                   float* right, FilterLanes* lanes) noexcept
+{
     // The same work as process() on each voice in turn, with the filters of all sounding voices
     // run side by side in between. The outputs are added in voice order, so the sum is the same.
     constexpr int chunk = 16;
@@ -447,7 +613,8 @@ bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* le
     return anyActive;
 }
 
-bool SynthVoice::prepareSample() noexcept
+// Inline into processVoices(), which calls it (and finishSample) for every voice at every sample.
+__attribute__ ((always_inline)) inline bool SynthVoice::prepareSample() noexcept
 {
     // 1. A voice whose amplifier envelope has run out costs nothing more.
     if (ampEnv->isSilent())
@@ -457,7 +624,8 @@ bool SynthVoice::prepareSample() noexcept
     const SettingsCopy& s = currentSettings();
 
     // 2. Per-note expression.
-    const Expression e = expression (true);
+    bool hasRecord = false;
+    const Expression e = expression (true, hasRecord);
 
     // 3. Whether the output is added (the level envelope, before this sample's step).
     const int vcaMode = s.vcaMode;
@@ -471,54 +639,43 @@ bool SynthVoice::prepareSample() noexcept
     {
         --envelopeRun;
         ++envelopeCoasted;
-        F = filterEnv->coast();
-        A = ampEnv->coast();
-        G = usesGate ? gateEnv->coast() : gateEnv->smoother.output;
+        const float lastF = filterEnv->smoother.output;
+        const float lastA = ampEnv->smoother.output;
+        const float lastG = gateEnv->smoother.output;
+        if (envelopesResting)
+        {
+            F = lastF;
+            A = lastA;
+            G = lastG;
+        }
+        else
+        {
+            F = filterEnv->coast();
+            A = ampEnv->coast();
+            G = usesGate ? gateEnv->coast() : lastG;
+            // A smoother step that left the output where it was does the same at every later
+            // step of this run.
+            envelopesResting = F == lastF && A == lastA && G == lastG;
+        }
     }
     else
     {
         stepEnvelopes (s, gateOn, usesGate, F, A, G);
     }
 
-    // 5-7. Retuning, per-note bend and portamento.
-    const float retuning = mtsEnabled() ? mtsRetuning (playedNote) : 0.0f;
-    const float B = noteBendSmoother.step (retuning + e.bend);
-    const float target = B + notePitch;
-    float pitch = target;
-    if (s.portamentoTime > 0.0001f)
-    {
-        if (s.portamentoMode > 0)
-        {
-            if (glide.current < target)
-                glide.current = std::min (glide.current + glide.step, target);
-            else if (glide.current > target)
-                glide.current = std::max (glide.current - glide.step, target);
-        }
-        else
-        {
-            glide.current = target;
-        }
-        pitch = glide.current;
-    }
-
-    // 8-10. Oscillator pitch.
-    const float P = s.octaveSemitones + pitch * keyScale + s.fineTune;
-    const float W = bendSmoother.step (s.wheelBend);
+    // 5-10, 13-14. Pitch, cutoff and resonance: the last sample's while nothing they depend on
+    // has moved.
     const float L = lfoValue();
-    const float wheel = s.wheel;
-    const float pressureDco = e.pressure + aftertouch + (e.timbre - e.pressure) * e.crossfade2;
-    float X = W + P + s.detuneOffset + s.dcoRange
-              + L * (s.dcoLfoDepth + pressureDco * s.dcoAtMod * 2.4f);
-    const float envelopePitch = s.dcoEnvMod * A;
-    switch (s.dcoEnvMode)
+    if (! slowControlHolds (e, hasRecord))
     {
-        case 0: X += envelopePitch; break;
-        case 1: X -= envelopePitch; break;
-        case 2: X += envelopePitch * velocity; break;
-        case 3: X -= envelopePitch * velocity; break;
-        default: break;
+        computeSlowControl (s, e, hasRecord);
+        computeControlValues (s, F, A, L);
     }
-    X = saneSemitones (X);
+    else if (! controlValuesHold (s, F, A, L))
+    {
+        computeControlValues (s, F, A, L);
+    }
+    const float X = control.X;
 
     // 11. Main oscillator: two sub-samples at twice the sample rate.
     // The oscillators' settings are read once for the main and all unison oscillators.
@@ -567,60 +724,29 @@ bool SynthVoice::prepareSample() noexcept
         bRight = 0.5f * (mainGain * b + farGain * u[1][0] + nearGain * u[1][1]);
     }
 
-    // 13. Cutoff.
-    const float pressureVcf = e.pressure + (e.timbre - e.pressure) * e.crossfade1 + aftertouch;
-    const float C1 = cutoffSmoother.step (s.cutoffBase + (s.wheel + e.masterBend) * s.modWheelVcfRange
-                                          + pressureVcf * s.vcfAt);
-    const float M = s.vcfEnvMod;
-    float envelopeCutoff = 0.0f;
-    switch (s.vcfEnvMode)
-    {
-        case 0: envelopeCutoff = M * F; break;
-        case 1: envelopeCutoff = -F * M; break;
-        case 2: envelopeCutoff = M * F * velocity; break;
-        case 3: envelopeCutoff = M * 0.5f * velocity; break;
-        default: break;
-    }
-    const float cutoff = s.cutoffOffset + C1 + s.vcfLfoDepth * L
-                         + s.vcfKeyFollow * (P - 60.0f) * keyFollowScale + envelopeCutoff;
-
-    // 14. Resonance boost: resonance, pre-gain into the filter and the level that undoes it,
-    // taken with the settings; only boost 0 above cutoff 0.25 computes its resonance here.
-    const int boost = s.resonanceBoost;
-    float q = s.q;
-    const float preGain = s.preGain, level = s.level;
-    if (boost == 0 && cutoff > 0.25f)
-    {
-        // The cutoff mostly holds from one sample to the next: the resonance of the last one is
-        // kept (the settings copy forgets it).
-        if (cutoff != highCutoff.cutoff)
-        {
-            float unusedPreGain, unusedLevel;
-            resonanceTerms (0, s.resonance, cutoff, highCutoff.q, unusedPreGain, unusedLevel);
-            highCutoff.cutoff = cutoff;
-        }
-        q = highCutoff.q;
-    }
-    filter.setParams (cutoff, q + 0.8f, boost == 0);
+    // The filter takes its cutoff and resonance every sample (its jitter draws every sample).
+    filter.setParams (control.cutoff, control.resonance, s.resonanceBoost == 0);
 
     // 15. The filter's inputs; it runs in processBatch, alone or beside other voices.
     auto& job = filter.job;
     job.stereo = stereo;
+    const float level = s.level;
     job.aLeft = aLeft * level;
     job.bLeft = bLeft * level;
     job.aRight = aRight * level;
     job.bRight = bRight * level;
-    job.preGain = preGain;
+    job.preGain = s.preGain;
 
     pending.active = active;
-    pending.vcaMode = vcaMode;
     pending.A = A;
     pending.G = G;
-    pending.expression = e;
+    // Only the MPE amplifier reads the expression.
+    if (s.mpe)
+        pending.expression = e;
     return true;
 }
 
-void SynthVoice::finishSample (float* left, float* right) noexcept
+__attribute__ ((always_inline)) inline void SynthVoice::finishSample (float* left, float* right) noexcept
 {
     // 16. The 8 Hz DC high-pass.
     const auto& job = filter.job;
@@ -628,12 +754,12 @@ void SynthVoice::finishSample (float* left, float* right) noexcept
     float outLeft = dcBlocker.highPass8Left (job.outLeft);
     float outRight = stereo ? dcBlocker.highPass8Right (job.outRight) : 0.0f;
 
-    const int vcaMode = pending.vcaMode;
+    const SettingsCopy& s = copied; // taken by prepareSample() for this sample
+    const int vcaMode = s.vcaMode;
     const float A = pending.A;
     const float G = pending.G;
-    const Expression& e = pending.expression;
+    const Expression& e = pending.expression; // (written when s.mpe)
     const bool active = pending.active;
-    const SettingsCopy& s = copied; // taken by prepareSample() for this sample
 
     // 17. Amplifier with velocity and pressure.
     switch (vcaMode)
@@ -653,18 +779,11 @@ void SynthVoice::finishSample (float* left, float* right) noexcept
     }
     const float velocityTerm = (vcaMode == 2 || vcaMode == 3) ? 0.9f * velocity + 0.1f : 1.0f;
     float vcaInput;
+    // (The smoother's time follows the MPE setting: see copySettings.)
     if (s.mpe)
-    {
-        if (vcaSmoother.timeSamples != 800.0f)
-            vcaSmoother.setTimeSamples (800.0f);
         vcaInput = (e.pressure + (e.timbre - e.pressure) * e.crossfade2) * s.vcaAt + velocityTerm;
-    }
     else
-    {
-        if (vcaSmoother.timeSamples != 4.0f)
-            vcaSmoother.setTimeSamples (4.0f);
         vcaInput = s.vcaAt * aftertouch + velocityTerm;
-    }
     if (firstSample)
     {
         firstSample = false;

@@ -154,6 +154,9 @@ public:
         // Derived from the fields above: octave * 12, benderRange * pitchWheel, the LFO depth of
         // the pitch without pressure, vcfCutoff * 1.08 - 0.0756 and the LFO depth of the cutoff.
         float octaveSemitones = 0.0f, wheelBend = 0.0f, dcoLfoDepth = 0.0f, cutoffBase = 0.0f, vcfLfoDepth = 0.0f;
+        // The global LFO reaches neither the pitch nor the cutoff (every depth 0, also through
+        // pressure); the filter and amplifier envelopes reach neither (depth 0 or a mode without).
+        bool lfoUnheard = false, envelopesUnheard = false;
     };
 
     // The copy, refreshed first when a setting was written since it was taken.
@@ -174,13 +177,15 @@ private:
     // The two halves of process() around the filter: everything up to the filter's inputs
     // (false for a silent voice), then DC removal, amplifier and output.
     bool prepareSample() noexcept;
+    // processVoices() once some voice sounds or the lanes hold filter states.
+    static bool processSoundingVoices (SynthVoice* const voices[], int count, float* left, float* right,
+                                       FilterLanes* lanes) noexcept;
     void finishSample (float* left, float* right) noexcept;
 
     // What the second half needs from the first.
     struct PendingSample
     {
         bool active = false;
-        int vcaMode = 0;
         float A = 0.0f;
         float G = 0.0f;
         Expression expression;
@@ -195,8 +200,36 @@ private:
     int envelopeCoasted = 0;
     bool envelopeRunGate = false;
     bool envelopeRunUsesGate = false;
+    // Within the run, the smoothers (of the envelopes the voice hears) have stopped moving: a
+    // coast would leave them where they are.
+    bool envelopesResting = false;
     void settleEnvelopes() noexcept;
     void stepEnvelopes (const SettingsCopy& s, bool gateOn, bool usesGate, float& F, float& A, float& G) noexcept;
+
+    // Pitch, cutoff and resonance in two parts. The slow part (smoothers, glide, expression,
+    // retuning) is kept with the inputs it was worked out from; while `steady` holds (in that
+    // sample the smoothers and the glide stood still, so they would stay where they are) and
+    // those inputs are as they were, a sample takes it as it is. The per-sample part adds the
+    // LFO and the envelopes, in the same order of operations; it too is kept while its inputs
+    // hold. Settings, note-on, rate changes and restarts clear `steady`.
+    struct ControlValues
+    {
+        bool steady = false;
+        bool hadRecord = false; // the expression came from an MPE record
+        Expression expression;
+        float aftertouch = 0.0f;
+        // The slow part: the pitch sum before the LFO, the pitch's LFO depth, the cutoff sum
+        // before the LFO and the key follow.
+        float pitchBase = 0.0f, pitchLfoDepth = 0.0f, cutoffHead = 0.0f, keyFollow = 0.0f;
+        // The last sample's values and the moving inputs they came from.
+        float F = 0.0f, A = 0.0f, L = 0.0f;
+        float X = 0.0f, cutoff = 0.0f, resonance = 0.0f;
+    };
+    ControlValues control;
+    bool slowControlHolds (const Expression& e, bool hasRecord) const noexcept;
+    bool controlValuesHold (const SettingsCopy& s, float F, float A, float L) const noexcept;
+    void computeSlowControl (const SettingsCopy& s, const Expression& e, bool hasRecord) noexcept;
+    void computeControlValues (const SettingsCopy& s, float F, float A, float L) noexcept;
 
     const Envelope& levelEnvelope() const noexcept;
     void retriggerEnvelopes() noexcept;
@@ -204,6 +237,7 @@ private:
     bool mtsEnabled() const noexcept;
     float mtsRetuning (int note) const noexcept;
     float lfoValue() const noexcept;
-    // Reads (and, when advance is set, steps) the per-note expression of the current key.
-    Expression expression (bool advance) noexcept;
+    // Reads (and, when advance is set, steps) the per-note expression of the current key;
+    // hasRecord tells whether there was an MPE record to read (else all is 0).
+    Expression expression (bool advance, bool& hasRecord) noexcept;
 };

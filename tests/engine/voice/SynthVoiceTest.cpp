@@ -1,7 +1,11 @@
 #include "VoiceRig.h"
+#include "core/VekMpeProcessor.h"
+#include "engine/EngineSetting.h"
 #include "engine/voice/SynthVoice.h"
 #include "support/ToneAnalysis.h"
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <vector>
@@ -414,4 +418,90 @@ TEST (SynthVoice, EnvelopeSmoothersNeverTurnSubnormal)
     _mm_setcsr (csr);
     EXPECT_EQ (rig.voice->filterEnv->state, Envelope::idle);
     EXPECT_EQ (subnormal, 0);
+}
+
+namespace
+{
+// One of the inputs of the voice's pitch, cutoff and amplifier that is not a setting, changed
+// while the voice holds a note and its control values have come to rest.
+struct HeldInputCase
+{
+    const char* name;
+    std::function<void (ParamHelper&)> setup;
+    std::function<void (SynthVoice&, VekMpeProcessor&)> change;
+};
+
+// The held note rendered with the change (when asked) at frame 3000. With fresh set, every
+// sample counts up the settings generation first, so that the voice works all its values out
+// anew.
+std::vector<float> renderHeldInput (const HeldInputCase& c, bool change, bool fresh)
+{
+    std::srand (4711); // the voice's random start values
+    VoiceFixture rig (48000.0f);
+    VekMpeProcessor mpe;
+    mpe.crossfade1 = 0.5f; // pressure and timbre both reach the cutoff
+    rig.settings->mpeProcessor = &mpe;
+    rig.settings->VcfCutoff = 0.5f;
+    rig.settings->VcfResonance = 0.6f;
+    c.setup (*rig.settings);
+    rig.voice->setNoteOn (1, 57, false, 0.8f, 57);
+    std::vector<float> out;
+    for (int n = 0; n < 6000; ++n)
+    {
+        if (n == 3000 && change)
+            c.change (*rig.voice, mpe);
+        if (fresh)
+            engineSettingsGeneration.fetch_add (1, std::memory_order_release);
+        float l = 0.0f, r = 0.0f;
+        rig.voice->process (&l, &r, false);
+        out.push_back (l);
+    }
+    rig.settings->mpeProcessor = nullptr;
+    return out;
+}
+} // namespace
+
+TEST (SynthVoice, ValuesKeptWhileTheirInputsHoldFollowEachInputAtItsSample)
+{
+    const auto noSetup = [] (ParamHelper&) {};
+    const auto pressureDepths = [] (ParamHelper& s) {
+        s.VcfAt = 0.6f;
+        s.DcoAtMod = 0.5f;
+        s.VcaAt = 0.5f;
+    };
+    const HeldInputCase cases[] = {
+        { "aftertouch", pressureDepths, [] (SynthVoice& v, VekMpeProcessor&) { v.aftertouch = 0.7f; } },
+        { "MPE pressure", pressureDepths, [] (SynthVoice&, VekMpeProcessor& m) { m.noteRecords[57].pressureTarget = 0.9f; } },
+        { "MPE timbre", pressureDepths, [] (SynthVoice&, VekMpeProcessor& m) { m.noteRecords[57].timbreTarget = 0.5f; } },
+        { "MPE note bend", noSetup, [] (SynthVoice&, VekMpeProcessor& m) { m.noteRecords[57].noteBendTarget = 2.0f; } },
+        { "MPE master bend", [] (ParamHelper& s) { s.ModWheelVcfRange = 0.5f; },
+          [] (SynthVoice&, VekMpeProcessor& m) { m.noteRecords[57].masterBend = 0.5f; } },
+        { "MPE crossfades",
+          [=] (ParamHelper& s) {
+              pressureDepths (s);
+              s.MpeEnabled = true;
+          },
+          [] (SynthVoice&, VekMpeProcessor& m) {
+              m.noteRecords[57].timbreRamp.value = m.noteRecords[57].timbreTarget = 0.8f;
+              m.crossfade1 = 0.3f;
+              m.crossfade2 = 0.7f;
+          } },
+        { "cutoff smoother set after a new note", noSetup,
+          [] (SynthVoice& v, VekMpeProcessor&) {
+              v.setNoteOn (1, 57, false, 0.8f, 57);
+              v.cutoffSmoother.output = 0.2f;
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto kept = renderHeldInput (c, true, false);
+        const auto fresh = renderHeldInput (c, true, true);
+        EXPECT_NE (kept, renderHeldInput (c, false, false)) << "the change must be heard";
+        int firstDifference = -1;
+        for (size_t i = 0; i < kept.size() && firstDifference < 0; ++i)
+            if (kept[i] != fresh[i])
+                firstDifference = static_cast<int> (i);
+        EXPECT_EQ (firstDifference, -1);
+    }
 }
