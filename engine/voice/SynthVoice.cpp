@@ -563,17 +563,6 @@ bool SynthVoice::process (float* left, float* right, bool) noexcept
 bool SynthVoice::processVoices (SynthVoice* const voices[], int count, float* left, float* right,
                                 FilterLanes* lanes) noexcept
 {
-    // With every voice silent and no filter states held in the lanes there is nothing to do:
-    // an idle engine spares itself the call below, whose per-voice work is all inline.
-    bool anything = lanes != nullptr && lanes->heldHandlers() > 0;
-    for (int i = 0; i < count && ! anything; ++i)
-        anything = ! voices[i]->ampEnv->isSilent();
-    return anything && processSoundingVoices (voices, count, left, right, lanes);
-}
-
-__attribute__ ((noinline)) bool SynthVoice::processSoundingVoices (SynthVoice* const voices[], int count, float* left,
-                                                                   float* right, FilterLanes* lanes) noexcept
-{
     // The same work as process() on each voice in turn, with the filters of all sounding voices
     // run side by side in between. The outputs are added in voice order, so the sum is the same.
     constexpr int chunk = 16;

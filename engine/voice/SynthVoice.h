@@ -177,9 +177,6 @@ private:
     // The two halves of process() around the filter: everything up to the filter's inputs
     // (false for a silent voice), then DC removal, amplifier and output.
     bool prepareSample() noexcept;
-    // processVoices() once some voice sounds or the lanes hold filter states.
-    static bool processSoundingVoices (SynthVoice* const voices[], int count, float* left, float* right,
-                                       FilterLanes* lanes) noexcept;
     void finishSample (float* left, float* right) noexcept;
 
     // What the second half needs from the first.
