@@ -326,15 +326,21 @@ void Dco::process (float* out, float pitch, float env, float lfo, const Frame& f
     *out += mixer.mix (processNaive (pitch, env, lfo, f));
 }
 
-// 1. Increment, recomputed only when the pitch changed.
+// An increment recomputed only when its pitch changed since the last call with that cache.
+inline float Dco::cachedIncrementFor (float pitch, float& lastPitch, float& lastIncrement) const noexcept
+{
+    if (pitch != lastPitch)
+    {
+        lastIncrement = incrementFor (pitch);
+        lastPitch = pitch;
+    }
+    return lastIncrement;
+}
+
+// 1. Increment.
 inline float Dco::increment (float pitch) noexcept
 {
-    if (pitch == cachedPitch)
-        return cachedIncrement;
-    const float k = incrementFor (pitch);
-    cachedPitch = pitch;
-    cachedIncrement = k;
-    return k;
+    return cachedIncrementFor (pitch, cachedPitch, cachedIncrement);
 }
 
 // 5. Special pulse increment, with its own cache.
@@ -347,13 +353,7 @@ inline float Dco::specialIncrementAt (float pitch, float k, float m) noexcept
 {
     if (! (std::abs (m) > 0.00001f))
         return k;
-    const float specialPitch = pitch + m;
-    if (specialPitch == cachedSpecialPitch)
-        return cachedSpecialIncrement;
-    const float k2 = incrementFor (specialPitch);
-    cachedSpecialPitch = specialPitch;
-    cachedSpecialIncrement = k2;
-    return k2;
+    return cachedIncrementFor (pitch + m, cachedSpecialPitch, cachedSpecialIncrement);
 }
 
 inline float Dco::specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept

@@ -124,6 +124,7 @@ public:
     int ringPosition = 0;
 
 private:
+    float cachedIncrementFor (float pitch, float& lastPitch, float& lastIncrement) const noexcept;
     float increment (float pitch) noexcept;
     float specialIncrement (float pitch, float k, float env, float lfo, const Frame& f) noexcept;
     static float specialOffset (float env, float lfo, const Frame& f) noexcept;
