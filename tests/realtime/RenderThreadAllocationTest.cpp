@@ -238,6 +238,28 @@ void renderOnRenderThread (int first, int count, int warmUpBlocks, const juce::A
     render.join();
 }
 
+// Renders totalBlocks blocks in turns of blocksPerTick on the render thread (as
+// renderOnRenderThread), giving the message thread its turn after each: betweenTurns(block),
+// then the MIDI processor's timer and the message queue. Ends the counting; returns the number
+// of samples that were not finite.
+template <typename HostSide, typename AudioSide, typename BetweenTurns>
+int renderInTurns (VekCore& core, int totalBlocks, int blocksPerTick, int warmUpBlocks,
+                   const juce::AudioBuffer<float>& buffer, HostSide& hostSide, AudioSide& audioSide,
+                   BetweenTurns&& betweenTurns)
+{
+    std::atomic<int> nonFinite { 0 };
+    for (int block = 0; block < totalBlocks; block += blocksPerTick)
+    {
+        renderOnRenderThread (block, std::min (blocksPerTick, totalBlocks - block), warmUpBlocks, buffer, nonFinite,
+                              hostSide, audioSide);
+        betweenTurns (block);
+        core.getMidiProcessor().timerCallback();
+        pumpMessages();
+    }
+    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
+    return nonFinite.load();
+}
+
 // The verdict of a counted run: no allocation, no lock outside the allow-list, nothing lost.
 void expectNothingCountedOutsideTheAllowList()
 {
@@ -325,7 +347,6 @@ TEST (RenderThreadAllocation, SteadyRenderingAllocatesNothingAndTakesOnlyAllowed
             midi.addEvent (SysexHandler::makeParameterMessage ((block / 8) % 36, (block * 11) % 128), 50);
     };
 
-    std::atomic<int> nonFinite { 0 };
     auto audioSide = [&] (int block) {
         // Host automation arrives on the audio thread, as the wrappers deliver it.
         auto* p = automation[(size_t) block % automation.size()];
@@ -333,25 +354,17 @@ TEST (RenderThreadAllocation, SteadyRenderingAllocatesNothingAndTakesOnlyAllowed
         buffer.clear();
         core.processBlock (buffer, midi);
     };
-    auto renderChunk = [&] (int first, int count) {
-        renderOnRenderThread (first, count, warmUpBlocks, buffer, nonFinite, makeBlock, audioSide);
-    };
+    // The message thread's turn: queued changes to the host, program changes, the keyboard's
+    // display, and now and then a key pressed on screen.
+    const int nonFinite = renderInTurns (core, totalBlocks, blocksPerTick, warmUpBlocks, buffer, makeBlock, audioSide,
+                                         [&] (int block) {
+                                             if ((block / blocksPerTick) % 50 == 10)
+                                                 core.getKeyboardState().noteOn (1, 72, 0.8f);
+                                             if ((block / blocksPerTick) % 50 == 30)
+                                                 core.getKeyboardState().noteOff (1, 72, 0.0f);
+                                         });
 
-    for (int block = 0; block < totalBlocks; block += blocksPerTick)
-    {
-        renderChunk (block, std::min (blocksPerTick, totalBlocks - block));
-        // The message thread's turn: queued changes to the host, program changes, the keyboard's
-        // display, and now and then a key pressed on screen.
-        if ((block / blocksPerTick) % 50 == 10)
-            core.getKeyboardState().noteOn (1, 72, 0.8f);
-        if ((block / blocksPerTick) % 50 == 30)
-            core.getKeyboardState().noteOff (1, 72, 0.0f);
-        core.getMidiProcessor().timerCallback();
-        pumpMessages();
-    }
-    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
-
-    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_EQ (nonFinite, 0);
 
     expectNothingCountedOutsideTheAllowList();
 }
@@ -423,7 +436,6 @@ TEST (RenderThreadAllocation, MpeRenderingAllocatesNothingAndTakesOnlyAllowedLoc
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 66, step == 12 ? 127 : 0), 130);
     };
 
-    std::atomic<int> nonFinite { 0 };
     std::atomic<bool> mpeWasOn { false };
     auto audioSide = [&] (int) {
         buffer.clear();
@@ -431,20 +443,11 @@ TEST (RenderThreadAllocation, MpeRenderingAllocatesNothingAndTakesOnlyAllowedLoc
         if (core.mpeProcessor->isMpeOn())
             mpeWasOn = true;
     };
-    auto renderChunk = [&] (int first, int count) {
-        renderOnRenderThread (first, count, warmUpBlocks, buffer, nonFinite, makeBlock, audioSide);
-    };
-
-    for (int block = 0; block < totalBlocks; block += blocksPerTick)
-    {
-        renderChunk (block, std::min (blocksPerTick, totalBlocks - block));
-        core.getMidiProcessor().timerCallback();
-        pumpMessages();
-    }
-    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
+    const int nonFinite = renderInTurns (core, totalBlocks, blocksPerTick, warmUpBlocks, buffer, makeBlock, audioSide,
+                                         [] (int) {});
 
     EXPECT_TRUE (mpeWasOn.load());
-    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_EQ (nonFinite, 0);
 
     expectNothingCountedOutsideTheAllowList();
 }
@@ -564,22 +567,12 @@ TEST_P (ToneAndBulkDumps, OnTheMidiInputAllocateNothing)
         }
     };
 
-    std::atomic<int> nonFinite { 0 };
     auto audioSide = [&] (int) {
         buffer.clear();
         core.processBlock (buffer, midi);
     };
-    auto renderChunk = [&] (int first, int count) {
-        renderOnRenderThread (first, count, warmUpBlocks, buffer, nonFinite, makeBlock, audioSide);
-    };
-
-    for (int block = 0; block < totalBlocks; block += blocksPerTick)
-    {
-        renderChunk (block, std::min (blocksPerTick, totalBlocks - block));
-        core.getMidiProcessor().timerCallback();
-        pumpMessages();
-    }
-    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
+    const int nonFinite = renderInTurns (core, totalBlocks, blocksPerTick, warmUpBlocks, buffer, makeBlock, audioSide,
+                                         [] (int) {});
 
     // Once the message thread has caught up, the name is the one of the last named tone (while
     // saving, the one of its file, which takes a number when the name is taken).
@@ -590,7 +583,7 @@ TEST_P (ToneAndBulkDumps, OnTheMidiInputAllocateNothing)
     else
         EXPECT_EQ (name, lastName);
 
-    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_EQ (nonFinite, 0);
 
     expectNothingCountedOutsideTheAllowList();
 }
