@@ -193,7 +193,11 @@ const clap_host_posix_fd_support TestHost::fdSupport {
 };
 
 const clap_host_params TestHost::paramsSupport {
-    [] (const clap_host* h, uint32_t) { ++of (h).rescans; },
+    [] (const clap_host* h, uint32_t flags)
+    {
+        ++of (h).rescans;
+        of (h).rescanFlags |= flags;
+    },
     [] (const clap_host*, clap_id, uint32_t) {},
     [] (const clap_host* h) { ++of (h).flushRequests; }
 };
@@ -302,7 +306,9 @@ int64_t MemoryStreams::read (const clap_istream* stream, void* buffer, uint64_t 
     if (self.chunk > 0)
         n = std::min<uint64_t> (n, self.chunk);
 
-    std::memcpy (buffer, self.bytes.data() + self.readPosition, n);
+    if (n > 0) // an empty stream has no bytes to point at
+        std::memcpy (buffer, self.bytes.data() + self.readPosition, n);
+
     self.readPosition += n;
     return (int64_t) n;
 }

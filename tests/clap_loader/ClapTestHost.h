@@ -118,6 +118,7 @@ public:
     int flushRequests = 0;
     int callbackRequests = 0;
     int rescans = 0;
+    uint32_t rescanFlags = 0; // every flag asked for so far
     std::vector<std::pair<uint32_t, uint32_t>> resizeRequests;
     std::map<clap_id, uint32_t> timers;
     std::set<int> fds;
