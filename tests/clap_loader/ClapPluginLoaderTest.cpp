@@ -583,17 +583,27 @@ TEST (ClapState, SaveAndLoadRoundTripThroughShortStreams)
     // A stream that takes three bytes at a time gets the same bytes.
     EXPECT_EQ (plugin.saveState (3), whole);
 
-    // A stream that gives five bytes at a time loads, and the state is unchanged by it except
-    // for the program path: a restored sound is no longer tied to the preset file it came from
-    // (the start-up preset here), so a host restore empties the path.
+    // A stream that gives five bytes at a time loads, and saving again gives the same bytes.
     EXPECT_TRUE (plugin.loadState (whole, 5));
-    const auto reloaded = plugin.saveState();
-    EXPECT_EQ (attributesOf (reloaded, "path"), attributesOf (whole, "path"));
-    EXPECT_NE (std::string (reloaded.begin(), reloaded.end()).find ("path=\"\""), std::string::npos);
+    EXPECT_EQ (plugin.saveState(), whole);
 
-    // From then on the round trip gives back the same bytes.
-    EXPECT_TRUE (plugin.loadState (reloaded, 5));
-    EXPECT_EQ (plugin.saveState(), reloaded);
+    // A restored sound is no longer tied to the preset file it came from (the start-up preset
+    // here): once it changes, its state names no path, and is otherwise the state it was.
+    if (plugin.paramCount() > 0)
+    {
+        const auto volume = paramId (plugin, "Volume");
+        const auto level = plugin.paramValue (volume);
+        setParams (plugin, { { volume, level > 0.5 ? 0.25 : 0.75 } });
+        const auto changed = plugin.saveState();
+        EXPECT_NE (std::string (changed.begin(), changed.end()).find ("path=\"\""), std::string::npos);
+        setParams (plugin, { { volume, level } });
+        const auto reloaded = plugin.saveState();
+        EXPECT_EQ (attributesOf (reloaded, "path"), attributesOf (whole, "path"));
+
+        // From then on the round trip gives back the same bytes.
+        EXPECT_TRUE (plugin.loadState (reloaded, 5));
+        EXPECT_EQ (plugin.saveState(), reloaded);
+    }
 
     // Broken streams are reported as failures.
     MemoryStreams failing;

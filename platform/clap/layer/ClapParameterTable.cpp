@@ -86,7 +86,10 @@ void ClapParameterTable::build (juce::AudioProcessor& processor)
         if (parameter->isAutomatable())
             entry.flags |= CLAP_PARAM_IS_AUTOMATABLE;
 
-        entry.defaultValue = toPlain (entry, parameter->getDefaultValue());
+        // The processor has loaded its start-up sound by now: that is where a new instance
+        // starts and what a host's reset to the defaults should give back, so CLAP hosts get it
+        // as the default rather than the parameter's own (which the other formats declare).
+        entry.defaultValue = toPlain (entry, parameter->getValue());
 
         if (entry.index >= 0 && entry.index < (int) positionByParameterIndex.size())
             positionByParameterIndex[(size_t) entry.index] = (int) entries.size();

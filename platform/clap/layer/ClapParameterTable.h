@@ -23,10 +23,11 @@ public:
         uint32_t flags = 0;
         double minValue = 0.0;
         double maxValue = 1.0;
-        double defaultValue = 0.0;
+        double defaultValue = 0.0;                     // the value after the start-up sound loaded
         juce::String module;                           // the parameter's group path, "a/b"
     };
 
+    // Call once the processor has loaded its start-up sound.
     void build (juce::AudioProcessor& processor);
 
     size_t size() const noexcept { return entries.size(); }

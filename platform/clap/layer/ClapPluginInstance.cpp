@@ -916,6 +916,13 @@ bool ClapPluginInstance::saveState (const clap_ostream& stream)
 
     juce::MemoryBlock state;
     processor->getStateInformation (state);
+
+    // Unchanged since the last load: the host gets back the very bytes it gave, which hosts
+    // compare to tell whether a project changed. (The processor's own save differs in what a
+    // restore resets, the program path.)
+    if (! loadedState.isEmpty() && state == stateAfterLoad)
+        return ClapStateStreams::writeAll (stream, loadedState.getData(), loadedState.getSize());
+
     return ClapStateStreams::writeAll (stream, state.getData(), state.getSize());
 }
 
@@ -926,12 +933,29 @@ bool ClapPluginInstance::loadState (const clap_istream& stream)
 
     juce::MemoryBlock state;
 
-    if (! ClapStateStreams::readAll (stream, state))
+    // Nothing that is no state of ours reaches the processor: the load fails and changes nothing.
+    if (! ClapStateStreams::readAll (stream, state) || ! ClapStateStreams::isStateOfOurs (state.getData(), state.getSize()))
         return false;
 
-    // An empty state is what a processor without state saved; there is nothing to restore.
-    if (state.getSize() > 0)
-        processor->setStateInformation (state.getData(), (int) state.getSize());
+    std::vector<float> before;
+    before.reserve (parameters.size());
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+        before.push_back (parameters.entryAt (i)->parameter->getValue());
+
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    processor->getStateInformation (stateAfterLoad);
+    loadedState = std::move (state);
+
+    // The host hears of each change as a parameter event at its next flush; a load changes many
+    // at once, and the host is also asked to read every value again now.
+    bool changed = false;
+
+    for (size_t i = 0; i < parameters.size(); ++i)
+        changed = changed || parameters.entryAt (i)->parameter->getValue() != before[i];
+
+    if (changed && hostParams != nullptr && hostParams->rescan != nullptr)
+        hostParams->rescan (host, CLAP_PARAM_RESCAN_VALUES);
 
     return true;
 }

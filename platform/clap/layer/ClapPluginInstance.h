@@ -133,6 +133,9 @@ private:
     std::vector<uint8_t> sysexArena;
     size_t sysexArenaUsed = 0;
 
+    // The last state loaded, and what the processor saved right after it (main thread).
+    juce::MemoryBlock loadedState, stateAfterLoad;
+
     std::atomic<uint32_t> directEventsTaken { 0 };
     std::atomic<bool> parameterTextsChanged { false };
 

@@ -1,5 +1,8 @@
 #include "ClapStateStreams.h"
 
+#include "core/VekUtf8.h"
+#include "core/VekXmlText.h"
+
 namespace vek::clap
 {
 namespace
@@ -23,7 +26,37 @@ bool declaresTooLongAText (const juce::MemoryBlock& bytesSoFar, size_t used)
            && (uint64_t) juce::ByteOrder::littleEndianInt (header + 4) + binaryXmlHeaderBytes + 1
                   > ClapStateStreams::maximumStateBytes;
 }
+
+const juce::XmlElement* childNamed (const juce::XmlElement& parent, const char* name)
+{
+    for (auto* child : parent.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase (name))
+            return child;
+
+    return nullptr;
+}
 } // namespace
+
+bool ClapStateStreams::isStateOfOurs (const void* data, size_t size)
+{
+    if (data == nullptr || size <= binaryXmlHeaderBytes || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return false;
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto length = (uint64_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (length == 0 || length > largestPresetDocumentBytes || length > size - binaryXmlHeaderBytes)
+        return false;
+
+    // Read as the processor reads a state, so what passes here is what it restores.
+    const auto root = juce::parseXML (VekXmlText::makeSafe (VekUtf8::fromBytes (bytes + binaryXmlHeaderBytes, (size_t) length)));
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase ("vek"))
+        return false;
+
+    const auto* programs = childNamed (*root, "programs");
+    return programs != nullptr && programs->getNumChildElements() > 0;
+}
 
 bool ClapStateStreams::writeAll (const clap_ostream& stream, const void* data, size_t size)
 {

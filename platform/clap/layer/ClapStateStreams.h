@@ -21,6 +21,11 @@ struct ClapStateStreams
     // longer text, or more bytes arrive), without reading the rest.
     static constexpr uint64_t maximumStateBytes = largestPresetDocumentBytes + 64u * 1024u;
 
+    // Whether the bytes are a state of ours: JUCE's binary XML whose text fits the bytes and no
+    // preset document is longer than, a document with our root element and at least one program.
+    // Anything else (nothing at all, another plug-in's state, damaged bytes) is no state to load.
+    static bool isStateOfOurs (const void* data, size_t size);
+
     static bool writeAll (const clap_ostream& stream, const void* data, size_t size);
     static bool readAll (const clap_istream& stream, juce::MemoryBlock& destination);
 };
