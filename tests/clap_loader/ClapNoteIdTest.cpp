@@ -58,8 +58,9 @@ bool startPlainTone (PluginUnderTest& plugin, bool mpe)
     return plugin.process (frames, in, ignored) == CLAP_PROCESS_CONTINUE;
 }
 
-// Plays the events (the first block gets them) and returns the left channel of `blocks` blocks.
-std::vector<float> render (PluginUnderTest& plugin, const InputEvents& in, int blocks)
+// Plays the events (the first block gets them) and returns the left channel of `blocks` blocks;
+// what the plug-in sends in the first block goes to sent.
+std::vector<float> render (PluginUnderTest& plugin, const InputEvents& in, int blocks, OutputEvents* sent = nullptr)
 {
     std::vector<float> output;
 
@@ -67,7 +68,8 @@ std::vector<float> render (PluginUnderTest& plugin, const InputEvents& in, int b
     {
         OutputEvents ignored;
         const InputEvents none;
-        EXPECT_EQ (plugin.process (frames, block == 0 ? in : none, ignored), CLAP_PROCESS_CONTINUE);
+        EXPECT_EQ (plugin.process (frames, block == 0 ? in : none, block == 0 && sent != nullptr ? *sent : ignored),
+                   CLAP_PROCESS_CONTINUE);
         output.insert (output.end(), plugin.left.begin(), plugin.left.begin() + frames);
     }
 
@@ -82,6 +84,19 @@ double peakOf (const std::vector<float>& samples)
         p = std::max (p, (double) std::abs (s));
 
     return p;
+}
+
+// The largest step between neighbouring samples: a sounding note moves the output from one
+// sample to the next, while the slow tail that the master high-pass leaves after a release
+// hardly does.
+double edgeOf (const std::vector<float>& samples)
+{
+    double e = 0.0;
+
+    for (size_t i = 1; i < samples.size(); ++i)
+        e = std::max (e, (double) std::abs (samples[i] - samples[i - 1]));
+
+    return e;
 }
 
 double frequencyOf (const std::vector<float>& samples)
@@ -136,7 +151,7 @@ TEST (ClapNoteIds, TuningExpressionReachesTheNotesItAddresses)
         render (plugin, in, 40); // the per-note bend settles
 
         const auto settled = render (plugin, {}, 40);
-        ASSERT_GT (peakOf (settled), 1.0e-3) << "the note must still sound";
+        EXPECT_GT (peakOf (settled), 1.0e-3) << "the note must still sound";
         EXPECT_NEAR (frequencyOf (settled) / frequencyOfKey (69), c.ratio, 0.01);
     }
 }
@@ -146,7 +161,9 @@ TEST (ClapNoteIds, NoteOffsAndChokesEndTheNotesTheyAddress)
 {
     // Notes are held, then one note-off or choke comes with a wildcard somewhere in its address.
     // What it addresses ends; what it does not keeps sounding (here always key 67 alone, whose
-    // pitch shows that it is the one left), or nothing is left.
+    // pitch shows that it is the one left), or nothing is left. The MIDI that the plug-in passes
+    // on to the host shows what the synthesizer was told: a note-off for each note ended, on the
+    // note's own channel.
     struct Held
     {
         int32_t noteId;
@@ -160,6 +177,7 @@ TEST (ClapNoteIds, NoteOffsAndChokesEndTheNotesTheyAddress)
         int32_t noteId;
         int16_t port, channel, key;
         bool key67Left;
+        bool mpe = false;
     };
 
     std::vector<Held> everyChannel;
@@ -180,34 +198,49 @@ TEST (ClapNoteIds, NoteOffsAndChokesEndTheNotesTheyAddress)
         { "note-off by key and channel, no id", twoOnOneChannel, CLAP_EVENT_NOTE_OFF, -1, 0, 0, 60, true },
         { "full wildcard note-off, notes on channels 1 to 16", everyChannel, CLAP_EVENT_NOTE_OFF, -1, -1, -1, -1, false },
         { "full wildcard choke, notes on channels 1 to 16", everyChannel, CLAP_EVENT_NOTE_CHOKE, -1, -1, -1, -1, false },
+        { "full wildcard note-off, MPE on", everyChannel, CLAP_EVENT_NOTE_OFF, -1, -1, -1, -1, false, true },
+        { "full wildcard choke, MPE on", everyChannel, CLAP_EVENT_NOTE_CHOKE, -1, -1, -1, -1, false, true },
+        { "note-off by id alone, MPE on", twoChannelsWithIds, CLAP_EVENT_NOTE_OFF, 11, -1, -1, -1, true, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         PluginUnderTest plugin;
-        ASSERT_TRUE (startPlainTone (plugin, false));
+        ASSERT_TRUE (startPlainTone (plugin, c.mpe));
 
         InputEvents notesOn;
         for (const auto& note : c.held)
             notesOn.add (addressed (CLAP_EVENT_NOTE_ON, 0, note.noteId, 0, note.channel, note.key));
         const auto held = render (plugin, notesOn, 8);
-        ASSERT_GT (peakOf (held), 1.0e-3) << "the notes must sound";
+        EXPECT_GT (peakOf (held), 1.0e-3) << "the notes must sound";
 
         InputEvents off;
         off.add (addressed (c.type, 10, c.noteId, c.port, c.channel, c.key));
-        render (plugin, off, 20); // the ended notes fall silent
+        OutputEvents sent;
+        render (plugin, off, 20, &sent); // the ended notes fall silent
+
+        std::vector<std::pair<int, int>> told, ended;
+        for (const auto& e : sent.events)
+            if (e.header.type == CLAP_EVENT_MIDI && (e.midi.data[0] & 0xf0) != 0xf0)
+                told.emplace_back (e.midi.data[0], e.midi.data[1]);
+        for (const auto& note : c.held)
+            if (! (c.key67Left && note.key == 67))
+                ended.emplace_back (0x80 | note.channel, note.key);
+        std::sort (told.begin(), told.end());
+        std::sort (ended.begin(), ended.end());
+        EXPECT_EQ (told, ended);
 
         const auto after = render (plugin, {}, 40);
 
         if (c.key67Left)
         {
-            ASSERT_GT (peakOf (after), 1.0e-3) << "a note it does not address was ended";
+            EXPECT_GT (edgeOf (after), 1.0e-3) << "a note it does not address was ended";
             EXPECT_NEAR (frequencyOf (after) / frequencyOfKey (67), 1.0, 0.01) << "the wrong note was ended";
         }
         else
         {
-            EXPECT_LT (peakOf (after), 1.0e-4) << "a note was left sounding";
+            EXPECT_LT (edgeOf (after), 1.0e-4) << "a note was left sounding (peak " << peakOf (after) << ")";
         }
     }
 }
@@ -227,18 +260,18 @@ TEST (ClapNoteIds, NoteOffByAnIdThatNoNoteHasEndsNothing)
     others.add (addressed (CLAP_EVENT_NOTE_OFF, 1, 5, 3, -1, -1));
     render (plugin, others, 20);
     const auto after = render (plugin, {}, 40);
-    ASSERT_GT (peakOf (after), 1.0e-3);
+    ASSERT_GT (edgeOf (after), 1.0e-3);
     EXPECT_NEAR (frequencyOf (after) / frequencyOfKey (67), 1.0, 0.01);
 
     // Its own id ends it; a new note on the same key is then not ended by that old id.
     InputEvents own;
     own.add (addressed (CLAP_EVENT_NOTE_OFF, 0, 5, -1, -1, -1));
     render (plugin, own, 20);
-    EXPECT_LT (peakOf (render (plugin, {}, 10)), 1.0e-4);
+    EXPECT_LT (edgeOf (render (plugin, {}, 10)), 1.0e-4);
 
     InputEvents again;
     again.add (addressed (CLAP_EVENT_NOTE_ON, 0, 9, 0, 0, 67));
     again.add (addressed (CLAP_EVENT_NOTE_OFF, 20, 5, -1, -1, -1));
     render (plugin, again, 20);
-    EXPECT_GT (peakOf (render (plugin, {}, 10)), 1.0e-3) << "an id that ended must not end a later note";
+    EXPECT_GT (edgeOf (render (plugin, {}, 10)), 1.0e-3) << "an id that ended must not end a later note";
 }

@@ -445,6 +445,7 @@ bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxF
     blockMidi.ensureSize (midiBufferBytes);
     OrderedMidi::layoutIsKnown();
     sysexArena.assign (sysexArenaBytes, 0);
+    heldNotes.clear();
 
     processor->setRateAndBufferSizeDetails (sampleRate, (int) maxFrames);
     processor->prepareToPlay (sampleRate, (int) maxFrames);
@@ -571,7 +572,7 @@ int32_t ClapPluginInstance::process (const clap_process& p)
                     // MIDI already queued for this very sample (a note-on, say) plays first.
                     const bool midiAtThisSample = ! pending.isEmpty() && (uint32_t) pending.getLastEventTime() >= time;
                     renderUntil (midiAtThisSample && time + 1 < context.frames ? time + 1 : time, context);
-                    capabilities->handleDirectEvent (event, (int) time);
+                    handDirectEvent (*event, time);
                     ++directEventsTaken;
                     continue;
                 }
@@ -709,24 +710,43 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
                 return;
 
             const auto& note = reinterpret_cast<const clap_event_note&> (event);
-            const auto channel = midiChannelOf (note.channel);
-
-            if (note.key < 0 || note.key > 127)
+            const bool on = event.type == CLAP_EVENT_NOTE_ON;
+            const auto velocity = event.type == CLAP_EVENT_NOTE_CHOKE ? (uint8_t) 0 : velocityByte (note.velocity, on);
+            const auto queue = [this, on, velocity, sample] (int channel, int key)
             {
-                // A wildcard key ends every note of the channel; it cannot start one.
-                if (event.type != CLAP_EVENT_NOTE_ON)
+                const uint8_t bytes[] { (uint8_t) ((on ? 0x90 : 0x80) | channel), (uint8_t) key, velocity };
+                pending.add (bytes, 3, sample);
+            };
+            const bool wholeKey = note.key >= 0 && note.key <= 127;
+
+            if (on)
+            {
+                // A note starts at a whole key; its address is kept until it ends.
+                if (wholeKey)
                 {
-                    const uint8_t allNotesOff[] { (uint8_t) (0xb0 | channel), 123, 0 };
-                    pending.add (allNotesOff, 3, sample);
+                    const auto channel = midiChannelOf (note.channel);
+                    heldNotes.start ({ note.note_id, note.port_index, (int16_t) channel, note.key });
+                    queue (channel, note.key);
                 }
 
                 return;
             }
 
-            const bool on = event.type == CLAP_EVENT_NOTE_ON;
-            const uint8_t bytes[] { (uint8_t) ((on ? 0x90 : 0x80) | channel), (uint8_t) note.key,
-                                    event.type == CLAP_EVENT_NOTE_CHOKE ? (uint8_t) 0 : velocityByte (note.velocity, on) };
-            pending.add (bytes, 3, sample);
+            const ClapHeldNotes::Note address { note.note_id, note.port_index, note.channel, note.key };
+
+            // Key and channel given: the note-off MIDI would send, whatever the rest says.
+            if (wholeKey && note.channel >= 0 && note.channel < 16)
+            {
+                heldNotes.end (address);
+                queue (note.channel, note.key);
+                return;
+            }
+
+            // Otherwise the note id and -1 (a wildcard) in key, channel or port say which notes end.
+            if ((note.key != -1 && ! wholeKey) || note.channel < -1 || note.channel > 15)
+                return;
+
+            heldNotes.match (address, true, [&queue] (const ClapHeldNotes::Note& held) { queue (held.channel, held.key); });
             return;
         }
 
@@ -741,6 +761,17 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
             // Status bytes only; system exclusive comes as its own event type.
             if (status < 0x80 || status == 0xf0 || status == 0xf7)
                 return;
+
+            // Notes in MIDI are held notes without an id, for note-offs with wildcards to find.
+            if ((status & 0xe0) == 0x80 && midi.data[1] < 0x80)
+            {
+                const ClapHeldNotes::Note note { -1, (int16_t) midi.port_index, (int16_t) (status & 0x0f), midi.data[1] };
+
+                if ((status & 0xf0) == 0x90 && midi.data[2] > 0)
+                    heldNotes.start (note);
+                else
+                    heldNotes.end (note);
+            }
 
             const auto length = juce::MidiMessage::getMessageLengthFromFirstByte (status);
             pending.add (midi.data, juce::jlimit (1, 3, length), sample);
@@ -764,6 +795,34 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
         default:
             return; // transport, modulation, MIDI 2 and note-end events are not used
     }
+}
+
+void ClapPluginInstance::handDirectEvent (const clap_event_header& event, uint32_t time)
+{
+    // The processor addresses note expressions by key. One without a key (-1) reaches each held
+    // note that its note id, channel and port match (-1 matching all), with that note's channel
+    // and key filled in.
+    if (event.space_id == CLAP_CORE_EVENT_SPACE_ID && event.type == CLAP_EVENT_NOTE_EXPRESSION
+        && event.size >= sizeof (clap_event_note_expression))
+    {
+        const auto& expression = reinterpret_cast<const clap_event_note_expression&> (event);
+
+        if (expression.key == -1)
+        {
+            const ClapHeldNotes::Note address { expression.note_id, expression.port_index, expression.channel, -1 };
+            heldNotes.match (address, false, [this, &expression, time] (const ClapHeldNotes::Note& note)
+            {
+                auto addressed = expression;
+                addressed.header.size = sizeof (addressed);
+                addressed.channel = note.channel;
+                addressed.key = note.key;
+                capabilities->handleDirectEvent (&addressed.header, (int) time);
+            });
+            return;
+        }
+    }
+
+    capabilities->handleDirectEvent (&event, (int) time);
 }
 
 void ClapPluginInstance::applyHostParamValue (const clap_event_param_value& event)

@@ -10,6 +10,7 @@
 #include "clap/ClapJuceExtensions.h"
 
 #include "ClapEventLoop.h"
+#include "ClapHeldNotes.h"
 #include "ClapOrderedMidi.h"
 #include "ClapOutboundQueue.h"
 #include "ClapParameterTable.h"
@@ -79,6 +80,7 @@ private:
     void renderUntil (uint32_t end, BlockContext& context);
     void sendMidiOut (const juce::MidiBuffer& midi, BlockContext& context, uint32_t end);
     void queueEventAsMidi (const clap_event_header& event, uint32_t time);
+    void handDirectEvent (const clap_event_header& event, uint32_t time);
     void applyHostParamValue (const clap_event_param_value& event);
     void drainOutbound (const clap_output_events* out, uint32_t time);
     static bool push (const clap_output_events* out, const clap_event_header& event);
@@ -132,6 +134,7 @@ private:
     OrderedMidi pending { pendingMidi }, block { blockMidi };
     std::vector<uint8_t> sysexArena;
     size_t sysexArenaUsed = 0;
+    ClapHeldNotes heldNotes; // what note ids and wildcards address
 
     // The last state loaded, and what the processor saved right after it (main thread).
     juce::MemoryBlock loadedState, stateAfterLoad;
