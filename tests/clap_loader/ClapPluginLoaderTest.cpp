@@ -796,7 +796,7 @@ TEST (ClapNoteExpressions, ReachTheProcessorDirectly)
     in.add (expressionEvent (0, CLAP_NOTE_EXPRESSION_TUNING, 60, 2.0));
     in.add (expressionEvent (64, CLAP_NOTE_EXPRESSION_BRIGHTNESS, 60, 1.0));
     in.add (expressionEvent (128, CLAP_NOTE_EXPRESSION_PRESSURE, 60, 0.7));
-    in.add (expressionEvent (130, CLAP_NOTE_EXPRESSION_PRESSURE, -1, 0.7)); // the processor ignores the wildcard
+    in.add (expressionEvent (130, CLAP_NOTE_EXPRESSION_PRESSURE, -1, 0.7)); // a wildcard key: reaches the held note
     in.add (expressionEvent (140, CLAP_NOTE_EXPRESSION_TUNING, 60, 5.0, 7)); // another event space
     OutputEvents out;
     ASSERT_EQ (plugin.process (256, in, out), CLAP_PROCESS_CONTINUE);
