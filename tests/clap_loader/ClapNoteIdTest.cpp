@@ -156,6 +156,35 @@ TEST (ClapNoteIds, TuningExpressionReachesTheNotesItAddresses)
     }
 }
 
+TEST (ClapNoteIds, TuningByNoteIdMovesThatNoteAlone)
+{
+    // Two notes on member channels: key 69 (id 7) and key 64 (id 8). +12 semitones by id 7 alone
+    // moves 440 Hz to 880 Hz and leaves key 64's 329.6 Hz where it was.
+    PluginUnderTest plugin;
+    ASSERT_TRUE (startPlainTone (plugin, true));
+
+    InputEvents notesOn;
+    notesOn.add (addressed (CLAP_EVENT_NOTE_ON, 0, 7, 0, 1, 69));
+    notesOn.add (addressed (CLAP_EVENT_NOTE_ON, 0, 8, 0, 2, 64));
+    render (plugin, notesOn, 4);
+
+    auto expression = expressionEvent (10, CLAP_NOTE_EXPRESSION_TUNING, -1, 12.0);
+    expression.note_id = 7;
+    expression.channel = -1;
+    expression.port_index = -1;
+    InputEvents in;
+    in.add (expression);
+    render (plugin, in, 40);
+
+    const auto settled = render (plugin, {}, 40);
+    const auto level = [&settled] (double hz) { return vektest::toneAmplitude (settled, hz / rate, 0, settled.size()); };
+    const auto other = level (frequencyOfKey (64));
+    EXPECT_GT (level (880.0), 0.3 * other) << "the note of id 7 must have moved up an octave";
+    EXPECT_LT (level (440.0), 0.05 * other) << "the note of id 7 must have left 440 Hz";
+    EXPECT_GT (other, 0.5 * level (880.0)) << "the note of id 8 must not have moved";
+    EXPECT_GT (other, 1.0e-3);
+}
+
 //==============================================================================
 TEST (ClapNoteIds, NoteOffsAndChokesEndTheNotesTheyAddress)
 {
