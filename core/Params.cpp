@@ -2,6 +2,9 @@
 
 #include "core/ParamTexts.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace vek;
 
 namespace
@@ -21,7 +24,7 @@ Params::ValueToText choiceText (const char* parameterId)
 // steps but does not call itself discrete, and JUCE's VST3 wrapper (like our CLAP layer)
 // reports steps only for discrete parameters: a host would otherwise store values between
 // the steps, which the parameter then snaps to something other than what the host shows.
-class WholeNumberParameter final : public juce::AudioParameterInt
+class WholeNumberParameter final : public juce::AudioParameterInt, public ParamTexts::TextReader
 {
 public:
     using juce::AudioParameterInt::AudioParameterInt;
@@ -29,21 +32,108 @@ public:
     bool isDiscrete() const override { return true; }
 
     // Hosts that show the steps also type them: a step's own text (a choice name, say) reads
-    // back as that step; anything else is read as a number, as before.
-    float getValueForText (const juce::String& text) const override
+    // back as that step. A number reads as the step that shows the nearest number when every
+    // step shows one ("16" for 16', "50" for 50.00, "2" for 2 Octave), else as the step with
+    // that number. Anything else names no step.
+    std::optional<float> normalisedValueForText (const juce::String& text) const override
     {
         const auto wanted = text.trim();
+        if (wanted.isEmpty())
+            return std::nullopt;
+
         const auto& range = getNormalisableRange();
         const juce::AudioProcessorParameter& asParameter = *this; // JUCE keeps the overrides private
-        for (auto step = (int) range.start; step <= (int) range.end; ++step)
+        const auto first = (int) range.start;
+        const auto last = (int) range.end;
+
+        bool numericScale = true;
+        juce::String unit;
+        for (auto step = first; step <= last; ++step)
         {
-            const auto value = convertTo0to1 ((float) step);
-            if (asParameter.getText (value, 1024).trim().equalsIgnoreCase (wanted))
-                return value;
+            const auto shown = asParameter.getText (convertTo0to1 ((float) step), 1024).trim();
+            if (shown.equalsIgnoreCase (wanted))
+                return convertTo0to1 ((float) step);
+
+            juce::String rest;
+            numericScale = numericScale && ParamTexts::leadingNumber (shown, &rest).has_value()
+                           && (step == first || rest == unit);
+            unit = rest;
         }
-        return convertTo0to1 ((float) wanted.getIntValue()); // JUCE's own reading of the number
+
+        const auto number = ParamTexts::readNumber (wanted, numericScale && unit.isNotEmpty() ? unit.toRawUTF8() : nullptr);
+        if (! number)
+            return std::nullopt;
+
+        auto nearest = first;
+        auto nearestDistance = std::numeric_limits<double>::infinity();
+        for (auto step = first; step <= last; ++step)
+        {
+            const auto shownNumber = numericScale ? *ParamTexts::leadingNumber (asParameter.getText (convertTo0to1 ((float) step), 1024))
+                                                  : (double) step;
+            const auto distance = std::abs (shownNumber - *number);
+            if (distance < nearestDistance)
+            {
+                nearest = step;
+                nearestDistance = distance;
+            }
+        }
+        return convertTo0to1 ((float) nearest);
+    }
+
+    // JUCE's VST3 and VST2 wrappers cannot refuse a typed text: one that names no step leaves
+    // the parameter where it is.
+    float getValueForText (const juce::String& text) const override
+    {
+        if (const auto value = normalisedValueForText (text))
+            return *value;
+        const juce::AudioProcessorParameter& asParameter = *this;
+        return asParameter.getValue();
     }
 };
+
+// A float parameter whose typed texts are read by the inverse of its value text.
+class ReadableFloatParameter final : public juce::AudioParameterFloat, public ParamTexts::TextReader
+{
+public:
+    ReadableFloatParameter (const juce::ParameterID& parameterId, const juce::String& name,
+                            juce::NormalisableRange<float> range, float defaultValue,
+                            const juce::AudioParameterFloatAttributes& attributes, Params::TextToValue reader)
+        : juce::AudioParameterFloat (parameterId, name, range, defaultValue, attributes),
+          textToValue (std::move (reader))
+    {
+    }
+
+    std::optional<float> normalisedValueForText (const juce::String& text) const override
+    {
+        if (const auto plain = textToValue (text))
+            return convertTo0to1 (*plain); // clamps to the range
+        return std::nullopt;
+    }
+
+    // As for the whole-number parameters: a text that names no value leaves this one as it is.
+    float getValueForText (const juce::String& text) const override
+    {
+        if (const auto value = normalisedValueForText (text))
+            return *value;
+        const juce::AudioProcessorParameter& asParameter = *this;
+        return asParameter.getValue();
+    }
+
+private:
+    Params::TextToValue textToValue;
+};
+
+// A float parameter's text and its reading.
+struct Texts
+{
+    Params::ValueToText show;
+    Params::TextToValue read;
+};
+
+Texts texts (juce::String (*show) (float), ParamTexts::Reading (*read) (const juce::String&))
+{
+    return { text (show), read };
+}
 } // namespace
 
 Params::Params (juce::AudioProcessor& processor)
@@ -131,16 +221,23 @@ void Params::registerParameter (const juce::String& id, juce::RangedAudioParamet
 
 void Params::setupParamFloat (Layout& layout, juce::String id, juce::String name,
                               float minimum, float maximum, float defaultValue,
-                              ValueToText valueToText, bool meta, bool automatable)
+                              ValueToText valueToText, bool meta, bool automatable,
+                              TextToValue textToValue)
 {
     auto attributes = juce::AudioParameterFloatAttributes().withMeta (meta).withAutomatable (automatable);
 
     if (valueToText)
         attributes = attributes.withStringFromValueFunction (std::move (valueToText));
 
-    auto parameter = std::make_unique<juce::AudioParameterFloat> (
-        juce::ParameterID (id, 1), name, juce::NormalisableRange<float> (minimum, maximum, 0.0f, 1.0f),
-        defaultValue, attributes);
+    const juce::NormalisableRange<float> range (minimum, maximum, 0.0f, 1.0f);
+    std::unique_ptr<juce::AudioParameterFloat> parameter;
+
+    if (textToValue)
+        parameter = std::make_unique<ReadableFloatParameter> (juce::ParameterID (id, 1), name, range, defaultValue,
+                                                              attributes, std::move (textToValue));
+    else
+        parameter = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID (id, 1), name, range, defaultValue,
+                                                                 attributes);
 
     registerParameter (id, parameter.get());
     layout.add (std::move (parameter));
@@ -169,25 +266,32 @@ Params::Layout Params::createParameterLayout()
 {
     Layout layout;
 
-    const auto tenths = text (ParamTexts::tenths);
-    const auto twoDecimals = text (ParamTexts::twoDecimals);
-    const auto centred = text (ParamTexts::centred);
+    const auto tenths = texts (ParamTexts::tenths, ParamTexts::readTenths);
+    const auto twoDecimals = texts (ParamTexts::twoDecimals, ParamTexts::readTwoDecimals);
+    const auto centred = texts (ParamTexts::centred, ParamTexts::readCentred);
     const auto onOff = text (ParamTexts::onOff);
     const auto integer = text (ParamTexts::integer);
 
-    auto f = [&] (const char* id, const char* name, float minimum, float maximum, float defaultValue, ValueToText valueToText)
-    { setupParamFloat (layout, id, name, minimum, maximum, defaultValue, std::move (valueToText), false, true); };
+    auto f = [&] (const char* id, const char* name, float minimum, float maximum, float defaultValue, const Texts& shown)
+    { setupParamFloat (layout, id, name, minimum, maximum, defaultValue, shown.show, false, true, shown.read); };
 
     auto i = [&] (const char* id, const char* name, int minimum, int maximum, int defaultValue, ValueToText valueToText)
     { setupParamInt (layout, id, name, minimum, maximum, defaultValue, std::move (valueToText), false, true); };
 
-    // The engine keeps these texts current; they show its state, whatever value is asked for.
-    const ValueToText lfoRate = [this] (float, int) { refreshDisplayTextsIfStale(); return lfoRateText.get(); };
-    const ValueToText lfoDelay = [this] (float, int) { refreshDisplayTextsIfStale(); return lfoDelayText.get(); };
-    const ValueToText arpRate = [this] (float, int) { refreshDisplayTextsIfStale(); return arpRateText.get(); };
-    // The same delay setting reads as a note value or as seconds depending on the sync switch.
-    const ValueToText delayTime = [this] (float v, int)
-    { return ParamTexts::delayTime (v, getValue (paramDelaySync) > 0.5f); };
+    // Rates and the delay time read as note values while their sync switch is on. The switches
+    // are read from their parameters, which hold their values atomically, so the text of any
+    // value is right on any thread (the tempo changes no text: synced rates show note values).
+    const auto lfoSynced = [this] { return getValue (paramLfoSync) >= 0.5f; };
+    const auto arpSynced = [this] { return std::floor (getValue (paramArpSyncMode) + 0.5f) != 0.0f; };
+    const auto delaySynced = [this] { return getValue (paramDelaySync) > 0.5f; };
+
+    const Texts lfoRate { [lfoSynced] (float v, int) { return ParamTexts::lfoRate (v, lfoSynced()); },
+                          [lfoSynced] (const juce::String& t) { return ParamTexts::readLfoRate (t, lfoSynced()); } };
+    const Texts lfoDelay = texts (ParamTexts::lfoDelay, ParamTexts::readLfoDelay);
+    const Texts arpRate { [arpSynced] (float v, int) { return ParamTexts::arpRate (v, arpSynced()); },
+                          [arpSynced] (const juce::String& t) { return ParamTexts::readArpRate (t, arpSynced()); } };
+    const Texts delayTime { [delaySynced] (float v, int) { return ParamTexts::delayTime (v, delaySynced()); },
+                            [delaySynced] (const juce::String& t) { return ParamTexts::readDelayTime (t, delaySynced()); } };
 
     f (paramVolume, "Volume", 0.0f, 1.0f, 0.5f, tenths);
     i (paramDcoEnvMode, "DCO Env. Mode", 0, 3, 0, choiceText (paramDcoEnvMode));
@@ -202,7 +306,7 @@ Params::Layout Params::createParameterLayout()
     i (paramHpfCutoff, "HPF Cutoff", 0, 3, 1, choiceText (paramHpfCutoff));
     i (paramDcoChorusSwitch, "Chorus Switch", 0, 1, 0, onOff);
     f (paramDcoLfoMod, "DCO LFO Mod", 0.0f, 1.0f, 0.0f, tenths);
-    f (paramDcoEnvMod, "DCO ENV Mod", 0.0f, 1.0f, 0.0f, text (ParamTexts::dcoEnvMod));
+    f (paramDcoEnvMod, "DCO ENV Mod", 0.0f, 1.0f, 0.0f, texts (ParamTexts::dcoEnvMod, ParamTexts::readDcoEnvMod));
     f (paramDcoAtMod, "DCO After Mod", 0.0f, 1.0f, 0.0f, tenths);
     f (paramDcoPwmDepth, "DCO PWM Dept", 0.0f, 1.0f, 0.0f, tenths);
     f (paramDcoPwmRate, "DCO PWM Rate", 0.0f, 1.0f, 0.5f, tenths);
@@ -226,7 +330,7 @@ Params::Layout Params::createParameterLayout()
     f (paramEnvKeyFollow, "ENV Key Follow", 0.0f, 1.0f, 0.0f, tenths);
     f (paramChorusRate, "Chorus Rate", 0.0f, 1.0f, 0.5f, tenths);
     i (paramBenderRange, "Bender Range", 0, 12, 2, text (ParamTexts::benderRange));
-    f (paramFineTune, "Master Fine Tune", 0.0f, 1.0f, 0.5f, text (ParamTexts::bipolar));
+    f (paramFineTune, "Master Fine Tune", 0.0f, 1.0f, 0.5f, texts (ParamTexts::bipolar, ParamTexts::readBipolar));
     f (paramModWheelVcfRange, "MOD VCF", 0.0f, 1.0f, 0.0f, tenths);
     f (paramModWheelDcoLfo, "MW DCO LFO", 0.0f, 1.0f, 0.1f, tenths);
     f (paramModWheelVcfLfo, "MW VCO LFO", 0.0f, 1.0f, 0.0f, tenths);
@@ -249,7 +353,7 @@ Params::Layout Params::createParameterLayout()
     f (paramSpecialPulseFineTune, "Pulse FineTune", -1.0f, 1.0f, 0.0f, twoDecimals);
     f (paramSpecialPulseDcoEnv, "Pulse Dco Env", -1.0f, 1.0f, 0.0f, twoDecimals);
     f (paramSpecialPulseDcoLfo, "Pulse Dco Lfo", -1.0f, 1.0f, 0.0f, twoDecimals);
-    f (paramUnisonoVoices, "Unison Voices", 0.0f, 1.0f, 0.0f, text (ParamTexts::unisonoVoices));
+    f (paramUnisonoVoices, "Unison Voices", 0.0f, 1.0f, 0.0f, texts (ParamTexts::unisonoVoices, ParamTexts::readUnisonoVoices));
     f (paramUnisonoDetune, "Unison Detune", 0.0f, 1.0f, 0.2f, twoDecimals);
     f (paramUnisonoSpread, "Unison Spread", 0.0f, 1.0f, 1.0f, twoDecimals);
     i (paramRoundRobinMode, "Round Robin", 0, 1, 0, onOff);
@@ -259,19 +363,19 @@ Params::Layout Params::createParameterLayout()
     i (paramArpRange, "Arp Range", 0, 3, 1, choiceText (paramArpRange));
     i (paramArpMode, "Arp Mode", 0, 5, 0, choiceText (paramArpMode));
     i (paramArpSyncMode, "Arp Sync Mode", 0, 2, 0, choiceText (paramArpSyncMode));
-    f (paramReverbDryWet, "FX Reverb Dry / Wet", 0.0f, 1.0f, 0.0f, text (ParamTexts::dryWet));
+    f (paramReverbDryWet, "FX Reverb Dry / Wet", 0.0f, 1.0f, 0.0f, texts (ParamTexts::dryWet, ParamTexts::readDryWet));
     f (paramReverbSize, "FX Reverb Size", 0.0f, 1.0f, 0.8f, tenths);
-    f (paramReverbDelay, "FX Reverb Delay", 0.0f, 1.0f, 0.0f, text (ParamTexts::reverbDelay));
+    f (paramReverbDelay, "FX Reverb Delay", 0.0f, 1.0f, 0.0f, texts (ParamTexts::reverbDelay, ParamTexts::readReverbDelay));
     f (paramReverbTone, "FX Reverb Tone", 0.0f, 1.0f, 0.3f, centred);
-    f (paramDelayDryWet, "FX Delay Dry / Wet", 0.0f, 1.0f, 0.0f, text (ParamTexts::dryWet));
+    f (paramDelayDryWet, "FX Delay Dry / Wet", 0.0f, 1.0f, 0.0f, texts (ParamTexts::dryWet, ParamTexts::readDryWet));
     f (paramDelayTime, "FX Delay Time", 0.0f, 1.0f, 0.3f, delayTime);
     i (paramDelaySync, "FX Delay Sync", 0, 1, 1, onOff);
     f (paramDelaySpread, "FX Delay Spread", 0.0f, 1.0f, 0.5f, centred);
     f (paramDelayTone, "FX Delay Tone", 0.0f, 1.0f, 0.5f, centred);
     f (paramDelayFeedback, "FX Delay Feedback", 0.0f, 1.0f, 0.2f, tenths);
-    f (paramEqBellFreq, "EQ Freq", 0.0f, 1.0f, 0.5f, text (ParamTexts::eqBellFreq));
-    f (paramEqBellQ, "EQ Q", 0.0f, 1.0f, 0.5f, text (ParamTexts::eqBellQ));
-    f (paramEqBellGain, "EQ Gain", -24.0f, 24.0f, 0.0f, text (ParamTexts::eqBellGain));
+    f (paramEqBellFreq, "EQ Freq", 0.0f, 1.0f, 0.5f, texts (ParamTexts::eqBellFreq, ParamTexts::readEqBellFreq));
+    f (paramEqBellQ, "EQ Q", 0.0f, 1.0f, 0.5f, texts (ParamTexts::eqBellQ, ParamTexts::readEqBellQ));
+    f (paramEqBellGain, "EQ Gain", -24.0f, 24.0f, 0.0f, texts (ParamTexts::eqBellGain, ParamTexts::readEqBellGain));
     i (paramPortamentoTimeMode, "Portamento Time Mode", 0, 1, 0, onOff);
     i (paramPortamentoChordOriginalMode, "Chord Original Mono Mode", 0, 1, 0, onOff);
 
@@ -284,8 +388,10 @@ Params::Layout Params::createParameterLayoutNoHost()
 
     // Driven by the plug-in itself (MIDI, editor, presets): meta and not automatable, except
     // the FX lock, which behaves like a host parameter.
-    setupParamFloat (layout, paramPitchWheel, "pitch wheel", 0.0f, 1.0f, 0.5f, text (ParamTexts::wheelOffset), true, false);
-    setupParamFloat (layout, paramModulationWheel, "modulation wheel", 0.0f, 1.0f, 0.0f, text (ParamTexts::twoDecimals), true, false);
+    setupParamFloat (layout, paramPitchWheel, "pitch wheel", 0.0f, 1.0f, 0.5f, text (ParamTexts::wheelOffset), true, false,
+                     ParamTexts::readWheelOffset);
+    setupParamFloat (layout, paramModulationWheel, "modulation wheel", 0.0f, 1.0f, 0.0f, text (ParamTexts::twoDecimals), true, false,
+                     ParamTexts::readTwoDecimals);
     setupParamInt (layout, paramHold, "hold", 0, 1, 0, nullptr, true, false);
     setupParamFloat (layout, paramPresetUp, "preset up", 0.0f, 1.0f, 0.0f, nullptr, true, false);
     setupParamFloat (layout, paramPresetDown, "preset down", 0.0f, 1.0f, 0.0f, nullptr, true, false);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -26,6 +27,9 @@ class Params : public ITreeStateWrapper
 {
 public:
     using ValueToText = std::function<juce::String (float value, int maximumLength)>;
+    // The plain value a typed text names (the parameter clamps it to its range), or nothing
+    // for a text that names no value.
+    using TextToValue = std::function<std::optional<float> (const juce::String& text)>;
     using Layout = juce::AudioProcessorValueTreeState::ParameterLayout;
     using Listener = juce::AudioProcessorValueTreeState::Listener;
 
@@ -49,9 +53,13 @@ public:
     void removeListeners (Listener* listener);
 
     // Adds one parameter to `layout` and registers it in the lookup and the sysex index maps.
+    // A float parameter given `textToValue` reads typed texts with it; a text it names no
+    // value for leaves the parameter where it is. Whole-number parameters read their step
+    // texts and numbers on their shown scale themselves.
     void setupParamFloat (Layout& layout, juce::String id, juce::String name,
                           float minimum, float maximum, float defaultValue,
-                          ValueToText valueToText, bool meta, bool automatable);
+                          ValueToText valueToText, bool meta, bool automatable,
+                          TextToValue textToValue = {});
     void setupParamInt (Layout& layout, juce::String id, juce::String name,
                         int minimum, int maximum, int defaultValue,
                         ValueToText valueToText, bool meta, bool automatable);
@@ -79,8 +87,10 @@ public:
     juce::UndoManager undoManager;
     std::unique_ptr<juce::AudioProcessorValueTreeState> hostTree;
     std::unique_ptr<juce::AudioProcessorValueTreeState> nonHostTree;
-    // Display texts written by the engine on whatever thread changed the parameter and read
-    // by the value texts of "arprate", "LfoRate" and "LfoDelay" on any thread.
+    // Display texts of the engine's current LFO rate, LFO delay and arpeggiator rate, written
+    // by the engine on whatever thread changed the parameter. The value texts of "arprate",
+    // "LfoRate" and "LfoDelay" make the same texts from the value asked for and the current
+    // sync switches.
     VekSharedText arpRateText;
     VekSharedText lfoRateText;
     VekSharedText lfoDelayText;

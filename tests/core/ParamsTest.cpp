@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParamTexts.h"
 #include "core/Params.h"
 #include "core/ParamsTestProcessor.h"
 
@@ -32,12 +33,6 @@ struct ParamRow
 
 constexpr auto F = Kind::Float;
 constexpr auto I = Kind::Int;
-
-// Display texts the engine would have written; the parameters that show engine texts must
-// show exactly these, whatever value is asked for.
-const char* const lfoRateShown = "2.50 Hz";
-const char* const lfoDelayShown = "0.00 s";
-const char* const arpRateShown = "1/8";
 
 // All 94 parameters in registration order: the 85 host parameters, then the 9 others.
 const std::vector<ParamRow>& allParameters()
@@ -68,8 +63,8 @@ const std::vector<ParamRow>& allParameters()
         { "VcfAftertouch", "VCF Aftertouch", F, 0, 1, 0, { { 0.5f, "5.00" } } },
         { "VcaLevel", "VCA Level", F, 0, 1, 1, { { 1.0f, "10.00" } } },
         { "VcaAftertouch", "VCA Aftertouch", F, 0, 1, 0, { { 0.5f, "5.00" } } },
-        { "LfoRate", "LFO Rate", F, 0, 1, 0.5f, { { 0.0f, lfoRateShown }, { 0.5f, lfoRateShown }, { 1.0f, lfoRateShown } } },
-        { "LfoDelay", "LFO Delay", F, 0, 1, 0, { { 0.0f, lfoDelayShown }, { 1.0f, lfoDelayShown } } },
+        { "LfoRate", "LFO Rate", F, 0, 1, 0.5f, { { 0.0f, "0.01 Hz" }, { 0.5f, "0.95 Hz" }, { 1.0f, "61.00 Hz" } } },
+        { "LfoDelay", "LFO Delay", F, 0, 1, 0, { { 0.0f, "0.00 s" }, { 0.5f, "0.40 s" }, { 1.0f, "34.00 s" } } },
         { "EnvAttackTime", "Attack Time", F, 0, 1, 0, { { 0.5f, "5.00" } } },
         { "EnvAttackLevel", "Attack Level", F, 0, 1, 1, { { 0.5f, "5.00" } } },
         { "EnvBreakTime", "Break Time", F, 0, 1, 0, { { 0.5f, "5.00" } } },
@@ -109,7 +104,7 @@ const std::vector<ParamRow>& allParameters()
         { "RoundRobin", "Round Robin", I, 0, 1, 0, { { 1, "ON" } } },
         { "Octave", "Octave", I, -2, 2, 0, { { -2, "-2" }, { 0, "0" }, { 2, "2" } } },
         { "NoDcOffset", "No DC-Offset", I, 0, 1, 0, { { 1, "1" } } },
-        { "arprate", "Arp Rate", F, 0, 1, 0.5f, { { 0.0f, arpRateShown }, { 1.0f, arpRateShown } } },
+        { "arprate", "Arp Rate", F, 0, 1, 0.5f, { { 0.0f, "0.50 Hz" }, { 0.5f, "3.56 Hz" }, { 1.0f, "25.00 Hz" } } },
         { "arprange", "Arp Range", I, 0, 3, 1, { { 0, "1 Octave" }, { 1, "2 Octave" }, { 2, "3 Octave" }, { 3, "4 Octave" } } },
         { "arpmode", "Arp Mode", I, 0, 5, 0, { { 0, "OFF" }, { 1, "UP" }, { 2, "DOWN" }, { 3, "U&D" }, { 4, "RANDOM" }, { 5, "U&D II" } } },
         { "arpsyncmode", "Arp Sync Mode", I, 0, 2, 0, { { 0, "NO SYNC" }, { 1, "SYNC" }, { 2, "SYNC HOST" } } },
@@ -185,10 +180,6 @@ protected:
 
 TEST_F (ParamsTest, EveryParameterHasItsIdNameKindRangeDefaultAndTexts)
 {
-    params->lfoRateText = juce::String (lfoRateShown);
-    params->lfoDelayText = juce::String (lfoDelayShown);
-    params->arpRateText = juce::String (arpRateShown);
-
     const auto& rows = allParameters();
     ASSERT_EQ (rows.size(), 94u);
     ASSERT_EQ (params->registrationCount, 94);
@@ -325,23 +316,194 @@ TEST_F (ParamsTest, DelayTimeTextFollowsTheSyncSwitch)
     EXPECT_EQ (textAt (paramDelayTime, 0.2f), "1/8T");
 }
 
-TEST_F (ParamsTest, EngineTextsAreEmptyUntilWrittenAndShowTheLatest)
+TEST_F (ParamsTest, RateTextsFollowTheValueAskedAndTheSyncSwitch)
 {
-    EXPECT_EQ (textAt (paramLfoRate, 0.5f), "");
-    params->lfoRateText = juce::String ("1/4");
-    EXPECT_EQ (textAt (paramLfoRate, 0.1f), "1/4");
-    params->lfoRateText = juce::String ("3.10 Hz");
-    EXPECT_EQ (textAt (paramLfoRate, 0.9f), "3.10 Hz");
-    params->arpRateText.set ("1/16");
-    EXPECT_EQ (textAt (paramArpRate, 0.0f), "1/16");
+    EXPECT_EQ (textAt (paramLfoRate, 0.0f), "0.01 Hz");
+    EXPECT_EQ (textAt (paramLfoRate, 1.0f), "61.00 Hz");
+    setPlain (paramLfoSync, 1.0f);
+    EXPECT_EQ (textAt (paramLfoRate, 0.0f), "16/1");
+    EXPECT_EQ (textAt (paramLfoRate, 0.5f), "2/1T");
+    EXPECT_EQ (textAt (paramLfoRate, 1.0f), "1/16T");
+
+    EXPECT_EQ (textAt (paramArpRate, 0.0f), "0.50 Hz");
+    EXPECT_EQ (textAt (paramArpRate, 1.0f), "25.00 Hz");
+    for (const float syncMode : { 1.0f, 2.0f })
+    {
+        setPlain (paramArpSyncMode, syncMode);
+        EXPECT_EQ (textAt (paramArpRate, 0.0f), "1/2");
+        EXPECT_EQ (textAt (paramArpRate, 1.0f), "1/64T");
+    }
+
+    EXPECT_EQ (textAt (paramLfoDelay, 0.0f), "0.00 s");
+    EXPECT_EQ (textAt (paramLfoDelay, 1.0f), "34.00 s");
 }
 
-TEST_F (ParamsTest, ValueEnteredAsTextIsReadAsPlainValue)
+//==============================================================================
+// Typed texts: each text reads back as a value that shows it again.
+
+namespace
 {
-    auto* volume = params->getParameter (paramVolume);
-    EXPECT_EQ (volume->convertFrom0to1 (volume->getValueForText ("5.00")), 1.0f);
-    auto* gain = params->getParameter (paramEqBellGain);
-    EXPECT_FLOAT_EQ (gain->convertFrom0to1 (gain->getValueForText ("-12")), -12.0f);
+struct SyncState
+{
+    float lfoSync, arpSyncMode, delaySync;
+};
+
+const SyncState syncStates[] = { { 0, 0, 0 }, { 1, 1, 1 }, { 0, 2, 1 } };
+} // namespace
+
+TEST_F (ParamsTest, EveryTextReadsBackAsAValueShowingTheSameText)
+{
+    // A sweep of every value a host may hold: the evenly spaced points, and random ones, as a
+    // conformance checker draws them.
+    std::vector<float> values;
+    for (int n = 0; n <= 1000; ++n)
+        values.push_back ((float) n / 1000.0f);
+    juce::Random random (4711);
+    for (int n = 0; n < 2000; ++n)
+        values.push_back (random.nextFloat());
+
+    for (const auto& sync : syncStates)
+    {
+        setPlain (paramLfoSync, sync.lfoSync);
+        setPlain (paramArpSyncMode, sync.arpSyncMode);
+        setPlain (paramDelaySync, sync.delaySync);
+
+        for (int index = 0; index < numHostParameters; ++index)
+        {
+            const auto& row = allParameters()[(size_t) index];
+            const juce::AudioProcessorParameter& parameter = *params->getParameter (row.id);
+            int mismatches = 0;
+            for (const float v : values)
+            {
+                const auto text = parameter.getText (v, 0);
+                const auto again = parameter.getText (parameter.getValueForText (text), 0);
+                if (again != text && ++mismatches <= 3)
+                    ADD_FAILURE() << row.id << " at " << v << ": '" << text << "' reads back as '" << again << "'";
+            }
+        }
+    }
+}
+
+TEST_F (ParamsTest, TypedTextsReadOnTheShownScale)
+{
+    struct Typed
+    {
+        const char* id;
+        const char* typed;
+        const char* shown; // the text of the value it reads as
+    };
+
+    const Typed synced[] = {
+        { "LfoRate", "1/4", "1/4" },
+        { "LfoRate", " 1/16t ", "1/16T" },
+        { "arprate", "1/32T", "1/32T" },
+        { "arprate", "1/64", "1/64" },
+        { "delayTime", "1/16", "1/16" },
+        { "delayTime", "1/8t", "1/8T" },
+        { "delayTime", "4/1.", "4/1." },
+    };
+    const Typed free[] = {
+        { "Volume", "1.00", "1.00" },
+        { "Volume", "5", "5.00" },
+        { "Volume", " 7.5 ", "7.50" },
+        { "Volume", "11", "10.00" },
+        { "Volume", "-3", "0.00" },
+        { "VcfResonance", "0.21", "0.21" },
+        { "DcoSubLevel", "2.5", "2.50" },
+        { "DcoEnvMod", "64", "64" },
+        { "MasterFineTune", "0.00", "0.00" },
+        { "MasterFineTune", "-1", "-1.00" },
+        { "MasterFineTune", "-0.00", "-0.00" },
+        { "reverbTone", "-2", "-2.00" },
+        { "UnisonoVoices", "off", "OFF" },
+        { "UnisonoVoices", "3", "3" },
+        { "UnisonoVoices", "5", "5" },
+        { "UnisonoVoices", "9", "7" },
+        { "delayDryWet", "0.00", "0.00" },
+        { "delayDryWet", "OFF", "OFF" },
+        { "delayDryWet", "off", "OFF" },
+        { "delayDryWet", "-1", "-1.00" },
+        { "reverbDryWet", "1", "1.00" },
+        { "reverbDelay", "10 ms", "10 ms" },
+        { "reverbDelay", "10", "10 ms" },
+        { "reverbDelay", "999MS", "999 ms" },
+        { "delayTime", "0.5 s", "0.50 s" },
+        { "delayTime", "2", "2.00 s" },
+        { "eqBellFreq", "20 Hz", "20 Hz" },
+        { "eqBellFreq", "440 hz", "440 Hz" },
+        { "eqBellFreq", "440", "440 Hz" },
+        { "eqBellFreq", "99999", "20000 Hz" },
+        { "eqBellQ", "1.000", "1.000" },
+        { "eqBellQ", "1", "1.000" },
+        { "eqBellQ", "0", "0.025" },
+        { "eqBellGain", "-12 dB", "-12.00 dB" },
+        { "eqBellGain", "3.5db", "3.50 dB" },
+        { "eqBellGain", "+6", "6.00 dB" },
+        { "LfoRate", "2.5 Hz", "2.50 Hz" },
+        { "LfoRate", "0", "0.01 Hz" },
+        { "LfoDelay", "1 s", "1.00 s" },
+        { "LfoDelay", "0", "0.00 s" },
+        { "arprate", "10 HZ", "10.00 Hz" },
+        { "arprate", "1e1", "10.00 Hz" },
+        // Whole-number and choice parameters.
+        { "NumberOfVoices", "50.00", "50.00" },
+        { "NumberOfVoices", "50", "50.00" },
+        { "DcoRange", "16'", "16'" },
+        { "DcoRange", "16", "16'" },
+        { "arprange", "2", "2 Octave" },
+        { "arprange", "3 octave", "3 Octave" },
+        { "BenderRange", "7", "7 Semitones" },
+        { "BenderRange", "7 semitones", "7 Semitones" },
+        { "LfoWaveform", "sine", "SINE" },
+        { "arpmode", "2", "DOWN" },
+        { "DcoChorusSwitch", "on", "ON" },
+        { "DcoChorusSwitch", "0", "OFF" },
+        { "Octave", "-1", "-1" },
+        { "specialPulseTune", "30", "24" },
+    };
+
+    auto check = [this] (const Typed& typed) {
+        const juce::AudioProcessorParameter& parameter = *params->getParameter (typed.id);
+        EXPECT_EQ (parameter.getText (parameter.getValueForText (typed.typed), 0), juce::String (typed.shown))
+            << typed.id << " typed '" << typed.typed << "'";
+    };
+
+    setPlain (paramLfoSync, 1.0f);
+    setPlain (paramArpSyncMode, 1.0f);
+    setPlain (paramDelaySync, 1.0f);
+    for (const auto& typed : synced)
+        check (typed);
+
+    setPlain (paramLfoSync, 0.0f);
+    setPlain (paramArpSyncMode, 0.0f);
+    setPlain (paramDelaySync, 0.0f);
+    for (const auto& typed : free)
+        check (typed);
+}
+
+TEST_F (ParamsTest, TextsThatNameNoValueLeaveTheParameterWhereItIs)
+{
+    const char* const nonsense[] = { "", "   ", "abc", "nan", "inf", "-inf", "1e999", "5 apples", "1/3", "Hz", "--1", "0x10", "1,5" };
+
+    for (int index = 0; index < numHostParameters; ++index)
+    {
+        auto* parameter = processor->getParameters()[index];
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        SCOPED_TRACE (ranged->paramID);
+
+        // Somewhere between the ends, so that a reading as either end would show.
+        parameter->setValueNotifyingHost (ranged->convertTo0to1 (ranged->convertFrom0to1 (0.37f)));
+        const auto current = parameter->getValue();
+
+        auto* reader = dynamic_cast<const ParamTexts::TextReader*> (parameter);
+        ASSERT_NE (reader, nullptr);
+
+        for (const char* text : nonsense)
+        {
+            EXPECT_FALSE (reader->normalisedValueForText (text).has_value()) << "'" << text << "'";
+            EXPECT_EQ (parameter->getValueForText (text), current) << "'" << text << "'";
+        }
+    }
 }
 
 //==============================================================================
@@ -514,7 +676,7 @@ TEST_F (ParamsTest, DisplayTextsHandOverWhileWrittenFromAnotherThread)
     int reads = 0;
     while (writing.load() || reads < 1000)
     {
-        const auto rate = textAt (paramLfoRate, 0.5f);
+        const auto rate = params->lfoRateText.get();
         const auto name = params->programName.get();
         badReads += (rate != a && rate != b && rate.isNotEmpty() && rate != "final") ? 1 : 0;
         badReads += (name != a && name != b && name != "Startup" && name != "Imported") ? 1 : 0;
@@ -523,7 +685,7 @@ TEST_F (ParamsTest, DisplayTextsHandOverWhileWrittenFromAnotherThread)
 
     writer.join();
     EXPECT_EQ (badReads, 0);
-    EXPECT_EQ (textAt (paramLfoRate, 0.5f), "final");
+    EXPECT_EQ (params->lfoRateText.get(), "final");
     EXPECT_EQ (params->programName.get(), "Imported");
 }
 

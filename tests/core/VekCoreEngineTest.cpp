@@ -307,11 +307,41 @@ TEST_F (VekCoreEngineTest, HostAutomationReachesTheSettingsBlock)
     set (vek::paramDcoRange, 3.0f);
     EXPECT_FLOAT_EQ (settings().DcoRange.get(), -24.0f);
 
-    // The LFO, delay and arpeggiator rate texts that the host shows come from the engine.
+    // The engine keeps the display texts of the LFO, delay and arpeggiator rates.
     set (vek::paramLfoRate, 0.5f);
     EXPECT_TRUE (params.lfoRateText.get().isNotEmpty());
     EXPECT_TRUE (params.arpRateText.get().isNotEmpty());
     EXPECT_TRUE (params.lfoDelayText.get().isNotEmpty());
+}
+
+TEST_F (VekCoreEngineTest, RateTextsOfTheParametersAreTheEngineDisplayTexts)
+{
+    // The editor's display shows a parameter's text for its current value; for the LFO and
+    // arpeggiator rates and the LFO delay that is the text the engine makes for its state, in
+    // every sync mode and for every setting.
+    struct Shown
+    {
+        const char* id;
+        VekSharedText& engineText;
+    };
+    const Shown shown[] = { { vek::paramLfoRate, params.lfoRateText },
+                            { vek::paramLfoDelay, params.lfoDelayText },
+                            { vek::paramArpRate, params.arpRateText } };
+
+    for (const float lfoSync : { 0.0f, 1.0f })
+        for (const float arpSyncMode : { 0.0f, 1.0f, 2.0f })
+        {
+            set (vek::paramLfoSync, lfoSync);
+            set (vek::paramArpSyncMode, arpSyncMode);
+
+            for (int n = 0; n <= 200; ++n)
+                for (const auto& entry : shown)
+                {
+                    set (entry.id, (float) n / 200.0f);
+                    EXPECT_EQ (params.getParameter (entry.id)->getCurrentValueAsText(), entry.engineText.get())
+                        << entry.id << " at " << n << " / 200, LFO sync " << lfoSync << ", arp sync " << arpSyncMode;
+                }
+        }
 }
 
 TEST_F (VekCoreEngineTest, EditorControlsReachTheSettingsBlockThroughTheTree)

@@ -1,5 +1,7 @@
 #include "ClapParameterTable.h"
 
+#include "core/ParamTexts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -194,7 +196,23 @@ bool ClapParameterTable::textToValue (const Entry& entry, const juce::String& te
     if (label.isNotEmpty() && trimmed.endsWith (label) && trimmed.length() > label.length())
         trimmed = trimmed.dropLastCharacters (label.length()).trimEnd();
 
-    const auto normalised = (double) entry.parameter->getValueForText (trimmed);
+    double normalised = 0.0;
+
+    // The processor's parameters read their own texts and say when a text names no value,
+    // which CLAP lets us refuse; JUCE's own reading takes any text for a number.
+    if (const auto* reader = dynamic_cast<const ParamTexts::TextReader*> (entry.parameter))
+    {
+        const auto value = reader->normalisedValueForText (trimmed);
+
+        if (! value)
+            return false;
+
+        normalised = (double) *value;
+    }
+    else
+    {
+        normalised = (double) entry.parameter->getValueForText (trimmed);
+    }
 
     if (! std::isfinite (normalised))
         return false;
