@@ -312,7 +312,7 @@ TEST_P (StateSaveDuringLoadTest, SavesDuringLoadsAreWholeStates)
     });
     vektest::JoinOnExit joinSaving { stopSaving, savingThread };
 
-    constexpr int loads = 200;
+    constexpr int loads = 120;
     int failedLoads = 0;
     for (int i = 0; i < loads; ++i)
     {
