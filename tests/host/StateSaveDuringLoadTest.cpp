@@ -9,8 +9,6 @@
 // message-manager lock), VST2 through the effect's dispatcher (effGetChunk).
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <future>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -18,14 +16,22 @@
 #include <mutex>
 #include <thread>
 
-// The VST 2.4 declarations as JUCE's VST2 hosting reads them, to call the effect's dispatcher.
+// The VST 2.4 declarations as JUCE's VST2 hosting reads them, to call the effect's dispatcher
+// (the headers' own notes to their authors are not warnings about this code).
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wzero-as-null-pointer-constant")
+#if defined(__clang__)
+ #pragma clang diagnostic push
+ #pragma clang diagnostic ignored "-W#warnings"
+#endif
 namespace Vst2
 {
 struct AEffect;
 #include <pluginterfaces/vst2.x/aeffect.h>
 #include <pluginterfaces/vst2.x/aeffectx.h>
 } // namespace Vst2
+#if defined(__clang__)
+ #pragma clang diagnostic pop
+#endif
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include "HostTestSupport.h"
@@ -45,7 +51,6 @@ struct FormatCase
     const char* label;
     const char* path;
 };
-
 
 // The plug-in's own state document inside what a format saves (the VST3 preset stream, the
 // VST2 bank chunk), found by the magic number the processor writes before it; empty when
