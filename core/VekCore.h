@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -97,7 +98,10 @@ public:
     void setMpeEnabledFromSwitch (bool on);
 
     //==============================================================================
-    // Preset document and host state (replaced by the preset service).
+    // Preset document and host state (replaced by the preset service). Saves and loads may
+    // come on any thread and never see each other half done: a save made while a load is
+    // under way gives the whole state from before that load (see VekCorePresets.cpp). A
+    // non-empty name is applied by a save outside a load only.
     juce::XmlElement getCurrentProgramStateInformationAsXml (const juce::String& name);
     void setStateInformationFromXml (juce::XmlElement* xml, const juce::String& name);
     void loadPresetByString (const juce::String& text, juce::String path, juce::String name);
@@ -175,6 +179,16 @@ private:
     // The engine's MIDI output device; null until the engine exists.
     VekDirectMidiOutput* midiOutput() noexcept;
     void loadStartupPreset();
+
+    // Marks a state load (host state, preset file or text, program change) for its lifetime.
+    class StateLoadScope;
+    // Guards the two fields below and every document a save writes. Held only while a document
+    // is written or copied: never while the host is told of a change, never on the audio
+    // thread while it renders in real time.
+    std::mutex stateLock;
+    int loadsInProgress = 0;
+    // The whole state from before the loads under way; what a save gives until they end.
+    std::unique_ptr<juce::XmlElement> stateBeforeLoad;
 
     // The parameters that MIDI drives most, looked up once.
     juce::RangedAudioParameter* pitchWheelParameter = nullptr;

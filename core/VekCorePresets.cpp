@@ -10,6 +10,7 @@
 
 #include "core/Params.h"
 #include "core/PresetDocument.h"
+#include "core/VekHostParameterEcho.h"
 #include "core/VekConstants.h"
 #include "engine/SynthEngine.h"
 #include "engine/effects/VekFadeOutAndIn.h"
@@ -147,26 +148,79 @@ std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBy
 }
 } // namespace
 
+//==============================================================================
+// Saves and loads.
+//
+// A host may save on any thread while a load runs on another (VST3 and VST2 hosts ask for the
+// state off the message thread). A load sets the parameters one by one and tells the host of
+// each change as it goes; a save read in the middle of it would mix two states. The lock cannot
+// simply be held across the load: the host hears of every parameter change on the loading
+// thread, and a host that saves from there, or from a thread it waits for, would wait on it
+// for ever.
+//
+// So a load first writes down the whole state as it is (under the lock, which no one holds for
+// longer than writing a document), then changes the state without the lock. Until it ends,
+// every save gives the document written down: the state from before the load, whole. Saves
+// outside loads write the current state under the lock, so a load cannot start half-way
+// through one. Loads that overlap (a program change while the host sets its state) share the
+// one document from before the first. The audio thread never takes the lock while it renders
+// in real time: its program changes are loaded on the message thread (offline, they are
+// loaded on the rendering thread, which may then wait for a save to finish writing).
+class VekCore::StateLoadScope
+{
+public:
+    explicit StateLoadScope (VekCore& processorToUse) : core (processorToUse)
+    {
+        const std::lock_guard<std::mutex> lock (core.stateLock);
+        if (core.loadsInProgress++ == 0)
+        {
+            VekCorePresetState state (core);
+            core.stateBeforeLoad = std::make_unique<juce::XmlElement> (PresetDocument::write (state, {}));
+        }
+    }
+
+    ~StateLoadScope()
+    {
+        std::unique_ptr<juce::XmlElement> written;
+        const std::lock_guard<std::mutex> lock (core.stateLock);
+        if (--core.loadsInProgress == 0)
+            written = std::move (core.stateBeforeLoad);
+    }
+
+    StateLoadScope (const StateLoadScope&) = delete;
+    StateLoadScope& operator= (const StateLoadScope&) = delete;
+
+private:
+    VekCore& core;
+};
+
 juce::XmlElement VekCore::getCurrentProgramStateInformationAsXml (const juce::String& name)
 {
+    const std::lock_guard<std::mutex> lock (stateLock);
+    if (stateBeforeLoad != nullptr)
+        return *stateBeforeLoad;
     VekCorePresetState state (*this);
     return PresetDocument::write (state, name);
 }
 
 void VekCore::setStateInformationFromXml (juce::XmlElement* xml, const juce::String& name)
 {
+    const StateLoadScope loading (*this);
     VekCorePresetState state (*this);
     PresetDocument::read (state, xml, name);
 }
 
 void VekCore::loadPresetByString (const juce::String& text, juce::String path, juce::String name)
 {
+    const StateLoadScope loading (*this);
     VekCorePresetState state (*this);
     PresetDocument::loadFromText (state, text, path, name);
 }
 
+// Preset files, whether the user picks them or a MIDI program change selects them.
 juce::Result VekCore::loadPreset (juce::String path)
 {
+    const StateLoadScope loading (*this);
     VekCorePresetState state (*this);
     return PresetDocument::loadFromFile (state, path);
 }
@@ -190,6 +244,8 @@ void VekCore::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
 
 void VekCore::setStateInformation (const void* data, int sizeInBytes)
 {
+    const StateLoadScope loading (*this);
+    const VekHostParameterEcho::HostStateRestore hostState;
     if (data != nullptr && sizeInBytes > 0)
     {
         // The host's project comes back as it was saved: the locks only guard against presets.

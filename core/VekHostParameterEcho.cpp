@@ -3,6 +3,20 @@
 namespace
 {
 constexpr int echoPeriodMs = 20;
+
+// Set on a thread while it restores the host's state (HostStateRestore).
+thread_local bool restoringHostState = false;
+}
+
+VekHostParameterEcho::HostStateRestore::HostStateRestore() noexcept : outer (! restoringHostState)
+{
+    restoringHostState = true;
+}
+
+VekHostParameterEcho::HostStateRestore::~HostStateRestore()
+{
+    if (outer)
+        restoringHostState = false;
 }
 
 VekHostParameterEcho::VekHostParameterEcho (juce::AudioProcessor& processorToWatch)
@@ -25,7 +39,7 @@ VekHostParameterEcho::~VekHostParameterEcho()
 void VekHostParameterEcho::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
 {
     // Changes on the message thread (the echo's own among them) reach the host as they are made.
-    if (parameterIndex < 0 || parameterIndex >= parameterCount
+    if (parameterIndex < 0 || parameterIndex >= parameterCount || restoringHostState
         || juce::MessageManager::existsAndIsCurrentThread())
         return;
 

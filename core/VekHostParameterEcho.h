@@ -28,6 +28,22 @@ public:
     // calls it every 20 ms.
     void echoPendingChanges();
 
+    // While one lives, changes made on its thread are not echoed: that thread restores the
+    // host's own state, whose values a VST3 host reads back from the edit controller once it
+    // has set the state. An echo would only come back from the host as its edit, after the
+    // state load or after a later one, and undo what that load set.
+    class HostStateRestore
+    {
+    public:
+        HostStateRestore() noexcept;
+        ~HostStateRestore();
+        HostStateRestore (const HostStateRestore&) = delete;
+        HostStateRestore& operator= (const HostStateRestore&) = delete;
+
+    private:
+        bool outer;
+    };
+
 private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
