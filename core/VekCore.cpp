@@ -15,6 +15,7 @@
 #include "core/VekMpeProcessor.h"
 #include "core/VekProperties.h"
 #include "engine/SynthEngine.h"
+#include "engine/common/BufferRates.h"
 #include "editor/VekComponent.h"
 #include "engine/SynthEngine.h"
 #include "engine/voice/VoiceManager.h"
@@ -30,8 +31,6 @@ constexpr int controllerModWheel = 1;
 constexpr int controllerHold = 64;
 constexpr int controllerAllNotesOff = 123;
 
-// Below this the host's rate cannot be a real audio rate: such blocks stay silent.
-constexpr float minimumUsableSampleRate = 100.0f;
 constexpr double tempoWithoutHostTempo = 120.0;
 
 // CLAP 1.2: core event space, note-expression event type and its layout.
@@ -171,9 +170,9 @@ void VekCore::prepareToPlay (double newRate, int)
 {
     // Hosts prepare off the audio thread while it does not render: the engine's buffers are
     // sized and every stage is tuned to the rate here, so the next block finds the rate in
-    // place and allocates nothing. A rate no block could play at is left to the block's check.
+    // place and allocates nothing. A rate no block plays at is left to the block's check.
     const float rate = (float) newRate;
-    if (rate >= minimumUsableSampleRate && std::isfinite (rate))
+    if (vek::isPlayingRate (rate))
     {
         synthEngine->prepareToPlay (rate);
         mpeProcessor->setSampleRate (rate);
@@ -349,9 +348,9 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     const float hostRate = (float) getSampleRate();
     if (std::isnan (hostRate) || hostRate != sampleRate)
     {
-        // A missing or absurd rate gives a silent block with the MIDI left as it came; the test
-        // is made again on the next block.
-        if (! (hostRate >= minimumUsableSampleRate))
+        // A missing rate, or one outside the rates the plug-in plays at, gives a silent block
+        // with the MIDI left as it came; the test is made again on the next block.
+        if (! vek::isPlayingRate (hostRate))
             return;
         updateSampleRate (hostRate);
     }
@@ -386,6 +385,7 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
         }
         processMidiPerSample (std::numeric_limits<int>::max());
         engine.process (left + last, right + last);
+        engine.finishBlock (left, right, numSamples);
     }
     else
     {

@@ -348,6 +348,33 @@ void SynthEngine::setSampleRate (float fs)
             f->setSampleRate (r);
     if (arpSeqController)
         arpSeqController->setSampleRate (r);
+    // The chorus, delay and reverb restarted empty above; the filters keep their states
+    // through a new tuning, and a state carried over from another rate (or gone wrong at it)
+    // must not be heard at this one.
+    clearMasterFilters();
+}
+
+void SynthEngine::clearMasterFilters() noexcept
+{
+    for (auto* f : { fixedFilterLeft.get(), fixedFilterRight.get(), eqFilterLeft.get(), eqFilterRight.get(),
+                     bassBoostFilterLeft.get(), bassBoostFilterRight.get(), bassBoostAltFilterLeft.get(), bassBoostAltFilterRight.get() })
+        if (f != nullptr)
+            f->reset();
+    if (highPassFilter)
+        highPassFilter->reset();
+    if (dcOffsetCalculator)
+        dcOffsetCalculator->hp5.stateLeft = dcOffsetCalculator->hp5.stateRight = 0.0f;
+    restingFilterLayout = -1;
+    filterRestCheckCountdown = filterRestCheckInterval;
+}
+
+void SynthEngine::restartGlobalStages() noexcept
+{
+    clearMasterFilters();
+    chorusEngine->setUpChorus (sampleRate);
+    delayEngine->left->clear();
+    delayEngine->right->clear();
+    reverbEngine->initialize (sampleRate);
 }
 
 void SynthEngine::prepareToPlay (float fs)
@@ -480,6 +507,22 @@ void SynthEngine::process (float* left, float* right) noexcept
 
     *left = l;
     *right = r;
+}
+
+void SynthEngine::finishBlock (float* left, float* right, int numSamples) noexcept
+{
+    // The master chain's states are recursive: a NaN or infinity that reaches one of them
+    // stays there for good, and every later sample of its channel with it. One such sample in
+    // the block makes this sum so (as would samples large enough to overflow it, which no
+    // working stage gives); the voices look after their own states.
+    float sum = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        sum += left[i] + right[i];
+    if (std::isfinite (sum))
+        return;
+    std::fill (left, left + numSamples, 0.0f);
+    std::fill (right, right + numSamples, 0.0f);
+    restartGlobalStages();
 }
 
 void SynthEngine::stepArpeggiator() noexcept

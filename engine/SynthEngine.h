@@ -54,8 +54,18 @@ public:
 
     // Renders one sample into *left and *right (overwritten, not added to).
     void process (float* left, float* right) noexcept;
-    // Re-tunes every stage; a rate of 0 or less counts as 44100. Never allocates: the buffers
-    // have room for every rate up to 192 kHz from the start, and for the prepared rate.
+    // Once per block, after its last sample, on the block's numSamples samples: a block with
+    // a sample that is not finite becomes silence and every global stage restarts
+    // (restartGlobalStages), so a value gone wrong in one of them lasts no longer than the
+    // block it appeared in.
+    void finishBlock (float* left, float* right, int numSamples) noexcept;
+    // Every stage of the master chain (high-pass or bass boost, DC offset remover, fixed
+    // high-pass, chorus, bell equaliser, delay, reverb) starts again from silence at the
+    // current rate. Never allocates.
+    void restartGlobalStages() noexcept;
+    // Re-tunes every stage and restarts the master chain from silence; a rate of 0 or less
+    // counts as 44100. Never allocates: the buffers have room for every rate up to 192 kHz
+    // from the start, and for the prepared rate.
     void setSampleRate (float sampleRate);
 
     //==============================================================================
@@ -184,6 +194,8 @@ private:
     // high-pass, in that order; nothing while they rest.
     void masterFilters (float& left, float& right) noexcept;
     void highPassOrBassBoost (float& left, float& right, int stage) noexcept;
+    // Sets the states of every master filter and the bell to 0.
+    void clearMasterFilters() noexcept;
     void removeDcOffset (float& left, float& right) noexcept;
     void fixedHighPass (float& left, float& right) noexcept;
     // Which of the filters above run, as one number.

@@ -153,6 +153,61 @@ TEST_P (PluginHostTest, RendersFiniteBlocksAndPlaysANote)
     renderPeak (midi, 2);
 }
 
+// A host may prepare at any rate; outside the rates the plug-in plays at (8 kHz to 768 kHz)
+// its blocks are silent, and at a normal rate again nothing of that rate is left: with the
+// chorus and the bell equaliser on, a chord at 48 kHz afterwards is finite and heard.
+TEST_P (PluginHostTest, OutsideThePlayingRatesItIsSilentAndAtANormalRateAgainItPlays)
+{
+    auto* chorus = findParameter ("Chorus Switch");
+    auto* eqGain = findParameter ("EQ Gain");
+    ASSERT_TRUE (chorus != nullptr && eqGain != nullptr);
+    chorus->setValueNotifyingHost (1.0f);
+    eqGain->setValueNotifyingHost (0.75f);  // +12 dB
+
+    // Renders `seconds` of a chord started in the first block; returns the peak of the finite
+    // samples and counts the others.
+    const auto playChord = [this] (double rate, double seconds, long& nonFinite) {
+        juce::AudioBuffer<float> buffer (2, testBlockSize);
+        juce::MidiBuffer midi;
+        for (const int key : { 48, 55, 60, 64, 67 })
+            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 110), 0);
+        float peak = 0.0f;
+        nonFinite = 0;
+        for (int block = 0; block < (int) std::ceil (seconds * rate / testBlockSize); ++block)
+        {
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            midi.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < testBlockSize; ++i)
+                {
+                    const float s = buffer.getSample (ch, i);
+                    if (std::isfinite (s))
+                        peak = juce::jmax (peak, std::abs (s));
+                    else
+                        ++nonFinite;
+                }
+        }
+        return peak;
+    };
+
+    for (const double extreme : { 999000.0, 1536000.0, 4000.0 })
+    {
+        instance->releaseResources();
+        instance->prepareToPlay (extreme, testBlockSize);
+        long nonFinite = 0;
+        const float peak = playChord (extreme, 0.05, nonFinite);
+        EXPECT_EQ (nonFinite, 0) << "at " << extreme << " Hz";
+        EXPECT_EQ (peak, 0.0f) << "at " << extreme << " Hz the output must be silence";
+
+        instance->releaseResources();
+        instance->prepareToPlay (48000.0, testBlockSize);
+        const float back = playChord (48000.0, 0.5, nonFinite);
+        EXPECT_EQ (nonFinite, 0) << "at 48 kHz after " << extreme << " Hz";
+        EXPECT_GT (back, 1.0e-3f) << "the chord must be heard at 48 kHz after " << extreme << " Hz";
+    }
+}
+
 TEST_P (PluginHostTest, GivesBackItsStateAndSurvivesBadState)
 {
     juce::MemoryBlock state;

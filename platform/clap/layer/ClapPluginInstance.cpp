@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include "core/VekUtf8.h"
+#include "engine/common/BufferRates.h"
 
 namespace vek::clap
 {
@@ -431,7 +432,8 @@ void ClapPluginInstance::destroyResources()
 
 bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxFrames)
 {
-    if (processor == nullptr || active || ! std::isfinite (newSampleRate) || newSampleRate <= 0.0 || maxFrames == 0)
+    // Only the rates the plug-in plays at are taken: a host can offer another.
+    if (processor == nullptr || active || ! vek::isPlayingRate (newSampleRate) || maxFrames == 0)
         return false;
 
     joinEventLoop();
