@@ -635,10 +635,13 @@ struct ClapEventList
         alignas (8) unsigned char bytes[64];
     };
     std::vector<Slot> slots;
-    clap_input_events list { this, [] (const clap_input_events* l) { return (uint32_t) static_cast<ClapEventList*> (l->ctx)->slots.size(); },
-                             [] (const clap_input_events* l, uint32_t i) {
-                                 return reinterpret_cast<const clap_event_header*> (static_cast<ClapEventList*> (l->ctx)->slots[i].bytes);
-                             } };
+    clap_input_events list { this, sizeOf, getAt };
+
+    static uint32_t sizeOf (const clap_input_events* l) { return (uint32_t) static_cast<ClapEventList*> (l->ctx)->slots.size(); }
+    static const clap_event_header* getAt (const clap_input_events* l, uint32_t i)
+    {
+        return reinterpret_cast<const clap_event_header*> (static_cast<ClapEventList*> (l->ctx)->slots[i].bytes);
+    }
 
     template <typename Event>
     void add (const Event& event)
@@ -686,13 +689,15 @@ TEST (RenderThreadAllocation, ClapLayerTakesNoteBurstsAboveItsCapacityWithoutAll
     constexpr int totalBlocks = warmUpBlocks + 2 * burstBlocks + quietBlocks;
     constexpr int burstPairs = 5000;   // 10,000 note events in one block
 
-    static const clap_plugin_descriptor descriptor { CLAP_VERSION_VALUE, "vek.render-thread-test", "test", "", "", "", "", "1", "", nullptr };
+    static const clap_plugin_descriptor descriptor { CLAP_VERSION_VALUE, "vek.render-thread-test", "test", "", "", "",
+                                                     "", "1", "", nullptr };
     MinimalClapHost host;
     auto* instance = new vek::clap::ClapPluginInstance (&host.host, &descriptor);
     const auto* plugin = instance->clapPlugin();
     ASSERT_TRUE (plugin->init (plugin));
     const auto* params = static_cast<const clap_plugin_params*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
-    const auto* diagnostics = static_cast<const vek_clap_diagnostics*> (plugin->get_extension (plugin, VEK_CLAP_EXT_DIAGNOSTICS));
+    const auto* diagnostics =
+        static_cast<const vek_clap_diagnostics*> (plugin->get_extension (plugin, VEK_CLAP_EXT_DIAGNOSTICS));
     ASSERT_TRUE (params != nullptr && diagnostics != nullptr);
 
     // A plain patch (no release, no effects), so that the output falls silent as soon as every
@@ -727,16 +732,20 @@ TEST (RenderThreadAllocation, ClapLayerTakesNoteBurstsAboveItsCapacityWithoutAll
     output.channel_count = 2;
     ClapEventList events;
 
+    const auto resonance = [&automated] (double fraction) {
+        return automated.min_value + fraction * (automated.max_value - automated.min_value);
+    };
     auto hostSide = [&] (int block) {
         events.slots.clear();
-        const bool burst = block >= warmUpBlocks && block < warmUpBlocks + 2 * burstBlocks && (block - warmUpBlocks) % 2 == 0;
+        const bool burst = block >= warmUpBlocks && block < warmUpBlocks + 2 * burstBlocks
+                           && (block - warmUpBlocks) % 2 == 0;
         if (block < warmUpBlocks)
         {
             // A few notes, each ended in the same block, with automation between them.
             for (int k = 0; k < 6; ++k)
             {
                 events.note (CLAP_EVENT_NOTE_ON, (uint32_t) (80 * k), 48 + (block + 5 * k) % 36, 0.8);
-                events.param ((uint32_t) (80 * k + 20), automated.id, automated.min_value + 0.1 * k * (automated.max_value - automated.min_value));
+                events.param ((uint32_t) (80 * k + 20), automated.id, resonance (0.1 * k));
                 events.note (CLAP_EVENT_NOTE_OFF, (uint32_t) (80 * k + 40), 48 + (block + 5 * k) % 36, 0.0);
             }
         }
@@ -750,7 +759,7 @@ TEST (RenderThreadAllocation, ClapLayerTakesNoteBurstsAboveItsCapacityWithoutAll
                 events.note (CLAP_EVENT_NOTE_ON, time, key, 0.8);
                 events.note (CLAP_EVENT_NOTE_OFF, time + 1, key, 0.0);
                 if (i % 250 == 249)
-                    events.param (time + 1, automated.id, automated.min_value + (double) (i % 1000) / 1000.0 * (automated.max_value - automated.min_value));
+                    events.param (time + 1, automated.id, resonance ((double) (i % 1000) / 1000.0));
             }
         }
     };
