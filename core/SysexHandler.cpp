@@ -5,6 +5,7 @@
 #include "core/IVekProcessorInterface.h"
 #include "core/Params.h"
 #include "core/VekConstants.h"
+#include "core/VekMidiBlock.h"
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekPropertiesBase.h"
 
@@ -519,11 +520,17 @@ bool SysexHandler::popOutgoing (juce::MidiMessage& message)
     return true;
 }
 
-void SysexHandler::addOutgoingTo (juce::MidiBuffer& block, int samplePosition)
+void SysexHandler::addOutgoingTo (juce::MidiBuffer& block, int samplePosition, int capacityBytes)
 {
-    OutgoingMessage outgoing;
-    while (outgoingQueue.pop (outgoing))
-        block.addEvent (outgoing.bytes, outgoing.size, samplePosition);
+    int offset = VekMidiBlock::offsetAfter (block, samplePosition);
+    while (holdingOutgoing || outgoingQueue.pop (heldOutgoing))
+    {
+        holdingOutgoing = true;
+        if (! VekMidiBlock::insertAt (block, offset, heldOutgoing.bytes, heldOutgoing.size, samplePosition, capacityBytes))
+            return;
+        offset += VekMidiBlock::storedBytes (heldOutgoing.size);
+        holdingOutgoing = false;
+    }
 }
 
 juce::MidiMessage SysexHandler::makeParameterMessage (int index, int valueByte)

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -130,8 +131,10 @@ public:
     bool pushParameterMessage (int index, int valueByte) noexcept;
     // The next waiting message, false when none.
     bool popOutgoing (juce::MidiMessage& message);
-    // Block processing: moves every waiting message into block at samplePosition.
-    void addOutgoingTo (juce::MidiBuffer& block, int samplePosition);
+    // Block processing: moves the waiting messages into block at samplePosition, after the
+    // events there, without walking the block and without taking it past capacityBytes (what
+    // does not fit waits for the next block, in order).
+    void addOutgoingTo (juce::MidiBuffer& block, int samplePosition, int capacityBytes = std::numeric_limits<int>::max());
 
     // F0 41 36 00 23 20 01 index value F7.
     static juce::MidiMessage makeParameterMessage (int index, int valueByte);
@@ -149,6 +152,10 @@ public:
     Params* params;
     VekMidiProcessorBase* midiProcessor;
     FixedQueue<OutgoingMessage> outgoingQueue { outgoingQueueSize };
+    // Taken from the queue by addOutgoingTo but not yet in a block (it did not fit); first out
+    // next time. Audio thread only.
+    OutgoingMessage heldOutgoing;
+    bool holdingOutgoing = false;
     IVekProcessorInterface* processor;
     VekPropertiesBase* settingsStore;
     int unnamedPresetCounter = 0;

@@ -11,6 +11,7 @@
 #include "core/VekDirectMidiOutput.h"
 #include "core/VekFiles.h"
 #include "core/VekHostParameterEcho.h"
+#include "core/VekMidiBlock.h"
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekMpeProcessor.h"
 #include "core/VekProperties.h"
@@ -60,6 +61,9 @@ VekCore::VekCore()
 {
     // Parameter set: host tree on this processor, non-host tree on its own dummy processor.
     params = std::make_unique<Params> (*this);
+
+    blockMidi.ensureSize ((size_t) blockMidiBytes);
+    VekMidiBlock::layoutIsKnown();
 
     // Settings store: opens the settings file, resolves the preset folder and writes the
     // factory bank into it when it is missing or has no sub-folder.
@@ -171,6 +175,7 @@ void VekCore::prepareToPlay (double newRate, int)
     // Hosts prepare off the audio thread while it does not render: the engine's buffers are
     // sized and every stage is tuned to the rate here, so the next block finds the rate in
     // place and allocates nothing. A rate no block plays at is left to the block's check.
+    blockMidi.ensureSize ((size_t) blockMidiBytes);
     const float rate = (float) newRate;
     if (vek::isPlayingRate (rate))
     {
@@ -345,6 +350,10 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     for (int channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    // The block's MIDI is read from a copy: events longer than JUCE's buffer steps over are
+    // left out of it and of what the host gets back, so no walk of a buffer meets one.
+    copyHostMidi (midi);
+
     const float hostRate = (float) getSampleRate();
     if (std::isnan (hostRate) || hostRate != sampleRate)
     {
@@ -357,13 +366,13 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
 
     // The host's notes go to the on-screen keyboard's display; keys pressed on screen, with
     // their pitch bend, pressure and timbre after them, join the block at its last sample.
-    keyboardBridge.showHostNotes (midi);
+    keyboardBridge.showHostNotes (blockMidi);
     if (numSamples > 0)
-        onScreenMidi.addTo (midi, numSamples - 1);
+        onScreenMidi.addTo (blockMidi, numSamples - 1, blockMidiBytes);
 
     updateHostTempo();
 
-    midiProcessor->startBlock (midi);
+    midiProcessor->startBlock (blockMidi);
 
     // An MPE switch asked for on another thread is carried out here, before any event of the
     // block reaches the instrument or the engine.
@@ -399,14 +408,30 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     }
 
     // Outgoing system exclusive goes out at sample 0.
-    sysexHandler->addOutgoingTo (midi, 0);
+    sysexHandler->addOutgoingTo (blockMidi, 0, blockMidiBytes);
+
+    // The host gets back what it sent, the on-screen keyboard's notes and the outgoing system
+    // exclusive. Its buffer grows only when it has less room than those.
+    VekMidiBlock::copy (blockMidi, midi);
 
     // A copy of everything for the MIDI output device, sent from the message thread.
     if (auto* output = midiOutput())
         output->queueBlock (midi, sysexMidiChannel.load());
+}
 
-    // midi is never cleared: the host gets back what it sent, the on-screen keyboard's notes
-    // and the outgoing system exclusive.
+void VekCore::copyHostMidi (juce::MidiBuffer& midi)
+{
+    blockMidi.clear();
+    bool leftOut = false;
+    // Through the iterator, which steps over every event correctly.
+    for (const auto event : midi)
+        if (! VekMidiBlock::append (blockMidi, event.data, event.numBytes, event.samplePosition, blockMidiBytes))
+            leftOut = true;
+
+    // The host's buffer loses what was left out at once, whichever way the block ends; it only
+    // shrinks, so its storage suffices.
+    if (leftOut)
+        VekMidiBlock::copy (blockMidi, midi);
 }
 
 void VekCore::updateSampleRate (float newRate)

@@ -162,12 +162,22 @@ public:
     std::array<NoteStartExpressions, 128> noteStartExpressions {};
     bool anyNoteStartExpression = false;
 
+    // The block's MIDI as the processor reads it: a copy of the host's events (without those
+    // JUCE's buffer cannot step over), the on-screen keyboard's at the last sample and, once
+    // the block is rendered, the outgoing system exclusive at sample 0; then handed back to the
+    // host. Its storage is set aside before the first block and never outgrown: what does not
+    // fit is left out (the host's) or waits for the next block (the processor's own).
+    static constexpr int blockMidiBytes = 256 * 1024;
+    juce::MidiBuffer blockMidi;
+
     // Where the MIDI dispatch sends note-on and note-off while MPE is off: the engine, set by
     // the constructor (tests may put a recorder in its place). Not owned; null drops the notes.
     VekMpeInterface* noteSink = nullptr;
 
 private:
     void updateSampleRate (float newRate);
+    // Fills blockMidi from the host's buffer; takes out of that buffer what was left out.
+    void copyHostMidi (juce::MidiBuffer& midi);
     void updateHostTempo();
     void handleMidiEvent (const juce::MidiMessage& m);
     // A system-exclusive message of the block, read in place.

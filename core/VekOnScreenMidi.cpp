@@ -1,5 +1,7 @@
 #include "core/VekOnScreenMidi.h"
 
+#include "core/VekMidiBlock.h"
+
 bool VekOnScreenMidi::post (const juce::MidiMessage& message)
 {
     const int size = message.getRawDataSize();
@@ -16,11 +18,27 @@ bool VekOnScreenMidi::post (const juce::MidiMessage& message)
     return true;
 }
 
-void VekOnScreenMidi::addTo (juce::MidiBuffer& block, int samplePosition)
+void VekOnScreenMidi::addTo (juce::MidiBuffer& block, int samplePosition, int capacityBytes)
 {
-    const auto scope = fifo.read (fifo.getNumReady());
-    scope.forEach ([&] (int index) {
-        const auto& slot = ring[(size_t) index];
-        block.addEvent (slot.bytes, slot.size, samplePosition);
-    });
+    int start1 = 0, size1 = 0, start2 = 0, size2 = 0;
+    fifo.prepareToRead (fifo.getNumReady(), start1, size1, start2, size2);
+
+    int offset = VekMidiBlock::offsetAfter (block, samplePosition);
+    int taken = 0;
+    const auto take = [&] (int start, int size) {
+        for (int index = start; index < start + size; ++index)
+        {
+            const auto& slot = ring[(size_t) index];
+            if (! VekMidiBlock::insertAt (block, offset, slot.bytes, slot.size, samplePosition, capacityBytes))
+                return false;
+            offset += VekMidiBlock::storedBytes (slot.size);
+            ++taken;
+        }
+        return true;
+    };
+
+    if (take (start1, size1))
+        take (start2, size2);
+
+    fifo.finishedRead (taken);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,8 +16,10 @@ public:
     // longer or the ring is full.
     bool post (const juce::MidiMessage& message);
 
-    // Audio thread. Moves every waiting message into the block at the given sample.
-    void addTo (juce::MidiBuffer& block, int samplePosition);
+    // Audio thread. Moves the waiting messages into the block at the given sample, after the
+    // events there, without walking the block and without taking it past capacityBytes (what
+    // does not fit waits for the next block).
+    void addTo (juce::MidiBuffer& block, int samplePosition, int capacityBytes = std::numeric_limits<int>::max());
 
     static constexpr int capacity = 512;
 

@@ -10,4 +10,8 @@ extern "C" struct vek_clap_diagnostics
 {
     // Events handed to the processor's handleDirectEvent since the instance was created.
     uint32_t (*direct_events_taken) (const clap_plugin* plugin);
+
+    // MIDI events the layer did not hand to the processor since the instance was created: system
+    // exclusive longer than a MIDI buffer holds, and anything that found no room.
+    uint32_t (*midi_events_dropped) (const clap_plugin* plugin);
 };

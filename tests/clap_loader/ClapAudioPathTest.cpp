@@ -1,9 +1,11 @@
 // The built VEK-Vorn.clap under hostile input on its audio path: note expressions that are not
-// numbers, note-offs in calls without frames, thousands of events in one block, and state
-// streams far larger than any state of ours.
+// numbers, note-offs in calls without frames, thousands of events in one block, system
+// exclusive longer than a MIDI buffer holds, and state streams far larger than any state of ours.
 #include <gtest/gtest.h>
 
 #include "PluginUnderTest.h"
+#include "clap/ClapDiagnostics.h"
+#include "support/HangGuard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -299,9 +301,111 @@ TEST (ClapAudioPath, TenThousandNoteEventsInOneBlockAllArriveInOrder)
     ASSERT_EQ (echoed.size(), sent.size());
     EXPECT_TRUE (echoed == sent);
 
+    // More than the layer's MIDI buffers hold at once: handed to the processor in parts, none lost.
+    auto* diagnostics = plugin.extension<vek_clap_diagnostics> (VEK_CLAP_EXT_DIAGNOSTICS);
+    ASSERT_NE (diagnostics, nullptr);
+    EXPECT_EQ (diagnostics->midi_events_dropped (plugin.plugin), 0u);
+
     // Every note-off arrived: nothing is left sounding.
     renderQuietly (plugin, 40, "after the burst");
     EXPECT_LT (renderQuietly (plugin, 4, "silent", true), 1.0e-4);
+}
+
+//==============================================================================
+// JUCE's MIDI buffer steps from event to event by the event's size plus 6, summed in 16 bits:
+// 65,530 bytes step by 0, 65,531 to 65,535 by 1 to 5. System exclusive that long is refused
+// (counted) before it reaches a buffer, whatever size the event declares beyond its end byte;
+// every call returns, a note in the same block plays, and so does the next one.
+TEST (ClapAudioPath, SystemExclusiveLongerThanAMidiBufferHoldsIsRefusedAndNotesStillPlay)
+{
+    struct Case
+    {
+        const char* label;
+        size_t size;  // as the event declares it
+        size_t endAt; // where its end byte F7 is
+        bool taken;
+    };
+    constexpr size_t mega = 1u << 20;
+    const Case cases[] = {
+        { "65,529 bytes", 65529, 65528, true },
+        { "65,530 bytes", 65530, 65529, false },
+        { "65,531 bytes", 65531, 65530, false },
+        { "65,532 bytes", 65532, 65531, false },
+        { "65,533 bytes", 65533, 65532, false },
+        { "65,534 bytes", 65534, 65533, false },
+        { "65,535 bytes", 65535, 65534, false },
+        { "65,536 bytes", 65536, 65535, false },
+        { "1 MB", mega, mega - 1, false },
+        { "1 MB with its end byte at 65,529", mega, 65528, true },
+        { "1 MB with its end byte at 65,530", mega, 65529, false },
+    };
+
+    for (const bool sysexOn : { false, true })
+    {
+        PluginUnderTest plugin;
+        ASSERT_TRUE (plugin.initialised);
+        ASSERT_TRUE (plugin.activate (rate, frames));
+        setPlainPatch (plugin);
+        setParams (plugin, { { "Sysex Enabled", sysexOn ? 1.0 : 0.0 } });
+        auto* diagnostics = plugin.extension<vek_clap_diagnostics> (VEK_CLAP_EXT_DIAGNOSTICS);
+        ASSERT_NE (diagnostics, nullptr);
+
+        // One block; returns its largest step between samples.
+        const auto render = [&plugin] (const InputEvents& in, const std::string& what) {
+            OutputEvents out;
+            int32_t status = CLAP_PROCESS_ERROR;
+            vektest::mustReturn ("process() with " + what, [&] { status = plugin.process (frames, in, out); });
+            EXPECT_EQ (status, CLAP_PROCESS_CONTINUE) << what;
+            EXPECT_TRUE (allFinite (plugin, frames)) << what;
+            return edgeOf (plugin, frames);
+        };
+        const auto sounds = [&] (const std::string& what) {
+            double edge = 0.0;
+            for (int block = 0; block < 4; ++block)
+                edge = std::max (edge, render (InputEvents(), what));
+            return edge;
+        };
+        // Ends the note; returns the largest step of the last block, once it has died away.
+        const auto release = [&] (int16_t key, const std::string& what) {
+            InputEvents off;
+            off.add (noteEvent (CLAP_EVENT_NOTE_OFF, 0, key, 0.0));
+            render (off, what);
+            double edge = 0.0;
+            for (int block = 0; block < 12; ++block)
+                edge = render (InputEvents(), what);
+            return edge;
+        };
+
+        uint32_t refused = 0;
+
+        for (const auto& c : cases)
+        {
+            const std::string what = std::string (c.label) + (sysexOn ? ", sysex on" : ", sysex off");
+            std::vector<uint8_t> message (c.size, 0x11);
+            message.front() = 0xf0;
+            message[c.endAt] = 0xf7;
+
+            InputEvents in;
+            in.add (sysexEvent (10, message.data(), (uint32_t) message.size()));
+            in.add (noteEvent (CLAP_EVENT_NOTE_ON, 20, 60, 0.9));
+            render (in, what);
+            const double first = sounds (what);
+            EXPECT_GT (first, 1.0e-3) << "the note in the block of the message is silent: " << what;
+            const double gone = release (60, what);
+            EXPECT_LT (gone, 0.01 * first) << what;
+
+            InputEvents next;
+            next.add (noteEvent (CLAP_EVENT_NOTE_ON, 0, 64, 0.9));
+            render (next, what);
+            const double second = sounds (what);
+            EXPECT_GT (second, 1.0e-3) << "the next note is silent: " << what;
+            release (64, what);
+
+            if (! c.taken)
+                ++refused;
+            EXPECT_EQ (diagnostics->midi_events_dropped (plugin.plugin), refused) << what;
+        }
+    }
 }
 
 //==============================================================================

@@ -2,14 +2,19 @@
 // note sink in place of the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/Params.h"
+#include "core/SysexHandler.h"
 #include "core/VekCore.h"
+#include "core/VekMidiBlock.h"
 #include "core/VekMidiProcessorBase.h"
 #include "support/FakePlayHead.h"
+#include "support/HangGuard.h"
 
 namespace
 {
@@ -335,6 +340,65 @@ TEST_F (VekCoreMidiTest, OnScreenKeyboardNotesJoinTheBlock)
     core.processBlock (buffer, next);
     EXPECT_EQ (sink.events.size(), 2u);
     EXPECT_TRUE (next.isEmpty());
+}
+
+// JUCE's MIDI buffer steps from event to event by the size plus 6 summed in 16 bits in the
+// functions that place or count events: a system-exclusive message of 65,530 bytes steps by 0,
+// 65,531 to 65,535 bytes by 1 to 5. A host buffer holding one (with a note after it, as a buffer
+// filled without those functions can) gets through a block with the on-screen keyboard's note
+// and outgoing system exclusive to add: the long message is left out of the block and of what
+// the host gets back; every note plays.
+TEST_F (VekCoreMidiTest, MessagesLongerThanAMidiBufferStepsOverAreLeftOut)
+{
+    params.getParameter (vek::paramSysexEnabled)->setValueNotifyingHost (1.0f);
+    for (const int size : { 65529, 65530, 65531, 65532, 65533, 65534, 65535 })
+    {
+        sink.events.clear();
+        std::vector<juce::uint8> message ((size_t) size, 0x11);
+        message.front() = 0xF0;
+        message.back() = 0xF7;
+        const juce::uint8 noteOn[] { 0x90, 60, 100 }, secondOn[] { 0x90, 64, 100 };
+        juce::MidiBuffer midi;
+        midi.ensureSize (1 << 17);
+        ASSERT_TRUE (VekMidiBlock::append (midi, noteOn, 3, 0, 1 << 17));
+        midi.data.insertMultiple (midi.data.size(), 0, VekMidiBlock::storedBytes (size));
+        auto* at = midi.data.end() - VekMidiBlock::storedBytes (size);
+        const juce::int32 position = 0;
+        const auto stored = (juce::uint16) size;
+        std::memcpy (at, &position, 4);
+        std::memcpy (at + 4, &stored, 2);
+        std::memcpy (at + 6, message.data(), (size_t) size);
+        ASSERT_TRUE (VekMidiBlock::append (midi, secondOn, 3, 10, 1 << 17));
+
+        core.getKeyboardState().noteOn (1, 62, 0.5f);
+        core.sysexHandler->pushParameterMessage (3, 40);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        vektest::mustReturn ("processBlock with " + std::to_string (size) + " bytes", [&] { core.processBlock (buffer, midi); });
+        core.getKeyboardState().noteOff (1, 62, 0.0f);
+        core.keyboardBridge.showWaitingNotes();
+
+        std::vector<int> played;
+        for (const auto& e : sink.events)
+            if (e.kind == "on")
+                played.push_back (e.note);
+        EXPECT_EQ (played, (std::vector<int> { 60, 64, 62 })) << size;
+
+        // The host's buffer: its notes, the keyboard's, the outgoing parameter message and the
+        // long message only where a buffer steps over it.
+        // JUCE's own count, which walks the buffer, agrees with its iterator.
+        int sysex = 0, longest = 0, notes = 0, all = 0;
+        for (const auto event : midi)
+        {
+            ++all;
+            sysex += event.data[0] == 0xF0 ? 1 : 0;
+            notes += (event.data[0] & 0xF0) == 0x90 ? 1 : 0;
+            longest = std::max (longest, event.numBytes);
+        }
+        EXPECT_EQ (notes, 3) << size;
+        EXPECT_EQ (sysex, size <= VekMidiBlock::largestEventBytes ? 2 : 1) << size;
+        EXPECT_EQ (longest, size <= VekMidiBlock::largestEventBytes ? size : 10) << size;
+        EXPECT_EQ (midi.getNumEvents(), all) << size;
+    }
 }
 
 TEST_F (VekCoreMidiTest, HostTempoFollowsThePlayHead)

@@ -6,6 +6,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "HostTestSupport.h"
+#include "support/HangGuard.h"
 #include "support/WholeNumberParameters.h"
 
 namespace
@@ -350,6 +351,84 @@ TEST_P (PluginHostTest, ChangesThePluginMakesReachTheHost)
         midi.addEvent (c.message, 10);
         renderPeak (midi, 2);
         EXPECT_TRUE (hostSeesValue (*c.parameter, c.expected)) << c.what << ": the host still shows " << c.parameter->getValue();
+    }
+}
+
+// System exclusive as long as JUCE's MIDI buffer takes (it refuses 65,536 bytes and more, so a
+// host built on it cannot send longer): JUCE's buffer steps from event to event by the size plus
+// 6 summed in 16 bits, so 65,530 bytes step by 0 and 65,531 to 65,535 by 1 to 5. With sysex on
+// and a parameter just changed, the processor has a message of its own to add to the block.
+// Every block returns and the next note plays. The long message is the block's only event: a
+// later event in the same block hangs JUCE's wrappers before the plug-in is called.
+TEST_P (PluginHostTest, LongSystemExclusiveNeverHangsAndTheNextNotePlays)
+{
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+    auto* sysexEnabled = findParameter ("Sysex Enabled");
+    auto* cutoff = findParameter ("VCF Cutoff");
+    ASSERT_TRUE (sysexEnabled != nullptr && cutoff != nullptr);
+    sysexEnabled->setValueNotifyingHost (1.0f);
+    // A plain patch: a note falls silent as soon as it ends, so the next one is heard alone.
+    for (const auto& [name, value] : { std::pair<const char*, float> { "Release Time", 0.0f }, { "Sustain Level", 1.0f },
+                                       { "Chorus Switch", 0.0f }, { "FX Reverb Dry / Wet", 0.0f },
+                                       { "FX Delay Dry / Wet", 0.0f }, { "Arp Mode", 0.0f } })
+    {
+        auto* parameter = findParameter (name);
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValueNotifyingHost (value);
+    }
+
+    struct Case
+    {
+        const char* label;
+        int size;  // as the host's buffer is given it
+        int endAt; // where its end byte F7 is
+    };
+    const Case cases[] = {
+        { "65,529 bytes", 65529, 65528 }, { "65,530 bytes", 65530, 65529 }, { "65,531 bytes", 65531, 65530 },
+        { "65,532 bytes", 65532, 65531 }, { "65,533 bytes", 65533, 65532 }, { "65,534 bytes", 65534, 65533 },
+        { "65,535 bytes", 65535, 65534 }, { "65,535 bytes with its end byte at 65,530", 65535, 65529 },
+    };
+
+    juce::AudioBuffer<float> buffer (2, testBlockSize);
+    const auto render = [&] (juce::MidiBuffer& midi, const std::string& what) {
+        buffer.clear();
+        vektest::mustReturn ("processBlock with " + what, [&] { instance->processBlock (buffer, midi); });
+        midi.clear();
+        float peak = 0.0f;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                EXPECT_TRUE (std::isfinite (buffer.getSample (ch, i))) << what;
+                peak = juce::jmax (peak, std::abs (buffer.getSample (ch, i)));
+            }
+        return peak;
+    };
+
+    int step = 0;
+    for (const auto& c : cases)
+    {
+        const std::string what = std::string (GetParam().label) + ", " + c.label;
+        std::vector<juce::uint8> message ((size_t) c.size, 0x11);
+        message.front() = 0xF0;
+        message[(size_t) c.endAt] = 0xF7;
+
+        cutoff->setValueNotifyingHost (0.5f + 0.05f * (float) (++step % 8));
+        juce::MidiBuffer midi;
+        ASSERT_TRUE (midi.addEvent (message.data(), c.size, 0)) << what;
+        render (midi, what);
+        render (midi, what);
+
+        const float before = render (midi, what);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        float peak = 0.0f;
+        for (int block = 0; block < 6; ++block)
+            peak = juce::jmax (peak, render (midi, what));
+        EXPECT_GT (peak, 1.0e-3f) << "the next note is silent: " << what;
+        EXPECT_LT (before, 0.1f * peak) << what;
+
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        for (int block = 0; block < 8; ++block)
+            render (midi, what);
     }
 }
 

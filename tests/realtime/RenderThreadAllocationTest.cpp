@@ -1,5 +1,5 @@
-// Counts what the render thread allocates and which mutexes it takes while the processor plays
-// 10 s of notes, host automation, pitch bend, mod wheel, hold, pressure, learned
+// Counts what the render thread allocates and which mutexes it takes while the processor (and,
+// in the last test, the CLAP layer around it) plays 10 s of notes, host automation, pitch bend, mod wheel, hold, pressure, learned
 // controllers, program changes, system exclusive (with sysex on, so parameter messages also go
 // out) and keys pressed on the on-screen keyboard. After a warm-up second nothing may be
 // allocated, and no mutex may be taken except the JUCE-internal ones named in lockAllowList.
@@ -31,6 +31,10 @@
 #include "core/VekCore.h"
 #include "core/VekMidiProcessorBase.h"
 #include "core/VekMpeProcessor.h"
+
+#include "clap/ClapAbi.h"
+#include "clap/ClapDiagnostics.h"
+#include "clap/layer/ClapPluginInstance.h"
 
 namespace juce
 {
@@ -590,3 +594,212 @@ TEST_P (ToneAndBulkDumps, OnTheMidiInputAllocateNothing)
 
 INSTANTIATE_TEST_SUITE_P (RenderThreadAllocation, ToneAndBulkDumps, ::testing::Values (false, true),
                           [] (const auto& info) { return info.param ? "SavedAsPresetFiles" : "ImportedAtOnce"; });
+
+//==============================================================================
+// The CLAP layer around the processor, as a host drives it: its MIDI buffers get their storage
+// at activation and never grow or give it back. Blocks of ordinary playing with host automation
+// between the notes (each value splits the block, and what was due is handed on), then blocks of
+// 10,000 note events each (more than the layer's MIDI buffers hold at once, so they reach the
+// processor in parts), again with automation between them. Allocations are counted from the
+// first burst on; every note ends, and no event is dropped.
+namespace
+{
+// A host with timers (so this program's message thread stays JUCE's) and nothing else.
+struct MinimalClapHost
+{
+    MinimalClapHost()
+    {
+        host.clap_version = CLAP_VERSION_VALUE;
+        host.name = "render-thread test";
+        host.vendor = host.url = host.version = "";
+        host.get_extension = [] (const clap_host*, const char* id) -> const void* {
+            return std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0 ? &timers : nullptr;
+        };
+        host.request_restart = [] (const clap_host*) {};
+        host.request_process = [] (const clap_host*) {};
+        host.request_callback = [] (const clap_host*) {};
+    }
+
+    static constexpr clap_host_timer_support timers {
+        [] (const clap_host*, uint32_t, clap_id* id) { *id = 1; return true; },
+        [] (const clap_host*, clap_id) { return true; },
+    };
+    clap_host host {};
+};
+
+// A list of CLAP events, each in its own 8-byte aligned slot; filled before it is counted.
+struct ClapEventList
+{
+    struct Slot
+    {
+        alignas (8) unsigned char bytes[64];
+    };
+    std::vector<Slot> slots;
+    clap_input_events list { this, sizeOf, getAt };
+
+    static uint32_t sizeOf (const clap_input_events* l) { return (uint32_t) static_cast<ClapEventList*> (l->ctx)->slots.size(); }
+    static const clap_event_header* getAt (const clap_input_events* l, uint32_t i)
+    {
+        return reinterpret_cast<const clap_event_header*> (static_cast<ClapEventList*> (l->ctx)->slots[i].bytes);
+    }
+
+    template <typename Event>
+    void add (const Event& event)
+    {
+        static_assert (sizeof (Event) <= sizeof (Slot));
+        Slot slot {};
+        std::memcpy (slot.bytes, &event, sizeof (Event));
+        slots.push_back (slot);
+    }
+
+    void note (uint16_t type, uint32_t time, int key, double velocity)
+    {
+        clap_event_note e {};
+        e.header = { sizeof (e), time, CLAP_CORE_EVENT_SPACE_ID, type, 0 };
+        e.note_id = -1;
+        e.port_index = 0;
+        e.channel = 0;
+        e.key = (int16_t) key;
+        e.velocity = velocity;
+        add (e);
+    }
+
+    void param (uint32_t time, clap_id id, double value)
+    {
+        clap_event_param_value e {};
+        e.header = { sizeof (e), time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+        e.param_id = id;
+        e.note_id = -1;
+        e.port_index = e.channel = e.key = -1;
+        e.value = value;
+        add (e);
+    }
+};
+} // namespace
+
+TEST (RenderThreadAllocation, ClapLayerTakesNoteBurstsAboveItsCapacityWithoutAllocating)
+{
+    ASSERT_TRUE (startCounting()) << "the program must run under AddressSanitizer";
+
+    constexpr double sampleRate = 48000.0;
+    constexpr uint32_t blockSize = 512;
+    constexpr int warmUpBlocks = 94;   // a second of ordinary playing
+    constexpr int burstBlocks = 4;     // then bursts, counted, each followed by a block without events
+    constexpr int quietBlocks = 48;    // then half a second of nothing: every note must have ended
+    constexpr int totalBlocks = warmUpBlocks + 2 * burstBlocks + quietBlocks;
+    constexpr int burstPairs = 5000;   // 10,000 note events in one block
+
+    static const clap_plugin_descriptor descriptor { CLAP_VERSION_VALUE, "vek.render-thread-test", "test", "", "", "",
+                                                     "", "1", "", nullptr };
+    MinimalClapHost host;
+    auto* instance = new vek::clap::ClapPluginInstance (&host.host, &descriptor);
+    const auto* plugin = instance->clapPlugin();
+    ASSERT_TRUE (plugin->init (plugin));
+    const auto* params = static_cast<const clap_plugin_params*> (plugin->get_extension (plugin, CLAP_EXT_PARAMS));
+    const auto* diagnostics =
+        static_cast<const vek_clap_diagnostics*> (plugin->get_extension (plugin, VEK_CLAP_EXT_DIAGNOSTICS));
+    ASSERT_TRUE (params != nullptr && diagnostics != nullptr);
+
+    // A plain patch (no release, no effects), so that the output falls silent as soon as every
+    // note has ended. Each parameter at its lowest or highest value.
+    std::map<std::string, clap_param_info> byName;
+    for (uint32_t i = 0; i < params->count (plugin); ++i)
+    {
+        clap_param_info info {};
+        ASSERT_TRUE (params->get_info (plugin, i, &info));
+        byName[info.name] = info;
+    }
+    ClapEventList patch;
+    const std::pair<const char*, bool> plain[] = { { "Attack Time", false }, { "Sustain Level", true }, { "Release Time", false },
+                                                   { "VCF Cutoff", true }, { "Chorus Switch", false }, { "FX Reverb Dry / Wet", false },
+                                                   { "FX Delay Dry / Wet", false }, { "No DC-Offset", true }, { "Arp Mode", false } };
+    for (const auto& [name, highest] : plain)
+    {
+        ASSERT_EQ (byName.count (name), 1u) << name;
+        patch.param (0, byName[name].id, highest ? byName[name].max_value : byName[name].min_value);
+    }
+    params->flush (plugin, &patch.list, nullptr);
+    const auto& automated = byName["VCF Resonance"];
+
+    ASSERT_TRUE (plugin->activate (plugin, sampleRate, 1, blockSize));
+    ASSERT_TRUE (plugin->start_processing (plugin));
+
+    std::vector<float> left (blockSize), right (blockSize);
+    float* channels[] { left.data(), right.data() };
+    juce::AudioBuffer<float> buffer (channels, 2, (int) blockSize);
+    clap_audio_buffer output {};
+    output.data32 = channels;
+    output.channel_count = 2;
+    ClapEventList events;
+
+    const auto resonance = [&automated] (double fraction) {
+        return automated.min_value + fraction * (automated.max_value - automated.min_value);
+    };
+    auto hostSide = [&] (int block) {
+        events.slots.clear();
+        const bool burst = block >= warmUpBlocks && block < warmUpBlocks + 2 * burstBlocks
+                           && (block - warmUpBlocks) % 2 == 0;
+        if (block < warmUpBlocks)
+        {
+            // A few notes, each ended in the same block, with automation between them.
+            for (int k = 0; k < 6; ++k)
+            {
+                events.note (CLAP_EVENT_NOTE_ON, (uint32_t) (80 * k), 48 + (block + 5 * k) % 36, 0.8);
+                events.param ((uint32_t) (80 * k + 20), automated.id, resonance (0.1 * k));
+                events.note (CLAP_EVENT_NOTE_OFF, (uint32_t) (80 * k + 40), 48 + (block + 5 * k) % 36, 0.0);
+            }
+        }
+        else if (burst)
+        {
+            // 5,000 notes started and ended across the block, a parameter value every 500 events.
+            for (int i = 0; i < burstPairs; ++i)
+            {
+                const auto time = (uint32_t) ((uint64_t) i * (blockSize - 2) / burstPairs);
+                const int key = 24 + (i * 7 + block) % 80;
+                events.note (CLAP_EVENT_NOTE_ON, time, key, 0.8);
+                events.note (CLAP_EVENT_NOTE_OFF, time + 1, key, 0.0);
+                if (i % 250 == 249)
+                    events.param (time + 1, automated.id, resonance ((double) (i % 1000) / 1000.0));
+            }
+        }
+    };
+    float lastPeak = 0.0f;
+    auto audioSide = [&] (int block) {
+        clap_process p {};
+        p.steady_time = -1;
+        p.frames_count = blockSize;
+        p.audio_outputs = &output;
+        p.audio_outputs_count = 1;
+        p.in_events = &events.list;
+        p.out_events = nullptr;
+        plugin->process (plugin, &p);
+        if (block == totalBlocks - 1)
+            lastPeak = buffer.getMagnitude (0, (int) blockSize);
+    };
+
+    // A stand-in for the processor's own timer and messages between turns.
+    std::atomic<int> nonFinite { 0 };
+    for (int block = 0; block < totalBlocks; block += 4)
+    {
+        renderOnRenderThread (block, std::min (4, totalBlocks - block), warmUpBlocks, buffer, nonFinite, hostSide, audioSide);
+        pumpMessages();
+    }
+    __sanitizer_install_malloc_and_free_hooks (nullptr, nullptr);
+
+    EXPECT_EQ (nonFinite.load(), 0);
+    EXPECT_LT (lastPeak, 1.0e-4f) << "notes still sound after every note-off was sent";
+    EXPECT_EQ (diagnostics->midi_events_dropped (plugin), 0u);
+
+    // The layer takes the processor's callback lock around each block, as JUCE's own wrappers
+    // do; the allocations are what this run counts.
+    std::string allocationReport;
+    for (const auto& [frames, count] : groupStacks (allocations, false))
+        allocationReport += describe (frames, count);
+    EXPECT_EQ (allocations.count.load(), 0) << "allocations on the render thread from the first burst on, by call site:\n"
+                                            << allocationReport;
+
+    plugin->stop_processing (plugin);
+    plugin->deactivate (plugin);
+    plugin->destroy (plugin);
+    pumpMessages();
+}

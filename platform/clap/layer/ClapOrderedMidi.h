@@ -1,119 +1,111 @@
 // Filling a juce::MidiBuffer with events in time order, in time that grows linearly with their
-// number.
+// number, within storage set aside at activation, and handing its events on in runs from its
+// start.
 //
 // JUCE 7's MidiBuffer::addEvent walks the buffer from its start to find each new event's place
 // (and getLastEventTime walks all of it), so a buffer filled event by event costs time that grows
-// with the square of its events: thousands of notes in one block would take a large part of a
-// second. An event that is not earlier than the buffer's last one belongs at its end, so here it
-// is appended there directly, in the layout MidiBuffer keeps (per event: the sample position as
-// a 32-bit integer, the byte count as a 16-bit one, the bytes, all unaligned, in time order).
-// That layout is checked once against addEvent; should a JUCE version lay buffers out otherwise,
-// or an event be earlier than the last, addEvent takes it as before.
+// with the square of its events; its range clear walks it too and gives storage back, which
+// reallocates. Here an event is appended at the end directly (core/VekMidiBlock.h), the events
+// handed on are only marked as taken until all are, and the buffer never grows: an event that
+// finds it full first has what waits handed on through onFull.
 #pragma once
+
+#include "core/VekMidiBlock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <cstdint>
-#include <cstring>
 
 namespace vek::clap
 {
 class OrderedMidi
 {
 public:
-    // Checks the layout once. Call off the audio thread before the first add (it allocates the
-    // first time).
-    static bool layoutIsKnown()
-    {
-        static const bool known = checkLayout();
-        return known;
-    }
+    // Hands on every waiting event (the buffer is empty afterwards).
+    using HandOver = void (*) (void* context);
 
     explicit OrderedMidi (juce::MidiBuffer& target) : buffer (target) {}
 
+    // Main thread: sets the storage aside. A buffer may hold capacityBytes in all.
+    void reserve (int capacityBytes)
+    {
+        buffer.ensureSize ((size_t) capacityBytes);
+        capacity = capacityBytes;
+    }
+
+    void onFull (HandOver handOver, void* context) noexcept
+    {
+        onFullCall = handOver;
+        onFullContext = context;
+    }
+
     void clear() noexcept
     {
-        buffer.clear();
+        buffer.clear(); // keeps the storage
         lastTime = 0;
+        taken = 0;
     }
 
-    bool isEmpty() const noexcept { return buffer.isEmpty(); }
+    bool isEmpty() const noexcept { return taken >= buffer.data.size(); }
 
     // The position of the last event (0 when empty), without walking the buffer.
-    int getLastEventTime() const noexcept { return buffer.isEmpty() ? 0 : lastTime; }
+    int getLastEventTime() const noexcept { return isEmpty() ? 0 : lastTime; }
 
-    void add (const uint8_t* bytes, int numBytes, int samplePosition)
+    // Appends `length` bytes as one event at samplePosition (or at the last event's position when
+    // that is later, so the buffer stays in time order). False, the event dropped and counted,
+    // when it has no bytes, is longer than a buffer steps over, or finds no room even after what
+    // waits was handed on.
+    bool add (const uint8_t* bytes, int length, int samplePosition) noexcept
     {
-        const int length = eventLength (bytes, numBytes);
+        if (! isEmpty() && samplePosition < lastTime)
+            samplePosition = lastTime;
 
-        if (length > 0 && layoutIsKnown() && (buffer.isEmpty() || samplePosition >= lastTime))
+        if (VekMidiBlock::append (buffer, bytes, length, samplePosition, capacity))
         {
-            append (buffer, bytes, length, samplePosition);
             lastTime = samplePosition;
-            return;
+            return true;
         }
 
-        const bool wasEmpty = buffer.isEmpty();
-        buffer.addEvent (bytes, numBytes, samplePosition);
+        if (bytes != nullptr && length > 0 && length <= VekMidiBlock::largestEventBytes && ! isEmpty()
+            && onFullCall != nullptr)
+        {
+            onFullCall (onFullContext);
 
-        if (wasEmpty || samplePosition > lastTime)
-            lastTime = samplePosition;
+            if (VekMidiBlock::append (buffer, bytes, length, samplePosition, capacity))
+            {
+                lastTime = samplePosition;
+                return true;
+            }
+        }
+
+        ++dropped;
+        return false;
     }
+
+    // The events not yet taken, in time order.
+    juce::MidiBufferIterator begin() const noexcept { return juce::MidiBufferIterator (buffer.data.begin() + taken); }
+    juce::MidiBufferIterator end() const noexcept { return buffer.cend(); }
+
+    // Marks the events before `next` (an iterator of this buffer) as taken; once all are, the
+    // buffer is empty again.
+    void takeUntil (juce::MidiBufferIterator next) noexcept
+    {
+        if (next == end())
+            clear();
+        else
+            taken = (int) ((*next).data - VekMidiBlock::headerBytes - buffer.data.begin());
+    }
+
+    uint32_t droppedEvents() const noexcept { return dropped.load(); }
 
 private:
-    static constexpr int headerBytes = (int) (sizeof (int32_t) + sizeof (uint16_t));
-
-    // The byte count addEvent would store: a short message's length from its status byte, a
-    // system-exclusive message up to its end byte. 0 for anything else (addEvent decides).
-    static int eventLength (const uint8_t* bytes, int maxBytes) noexcept
-    {
-        if (bytes == nullptr || maxBytes <= 0 || maxBytes > 0xffff)
-            return 0;
-
-        const auto status = bytes[0];
-
-        if (status == 0xf0)
-        {
-            int i = 1;
-
-            while (i < maxBytes)
-                if (bytes[i++] == 0xf7)
-                    break;
-
-            return i;
-        }
-
-        if (status < 0x80 || status == 0xf7 || status == 0xff)
-            return 0;
-
-        return juce::jmin (maxBytes, juce::MidiMessage::getMessageLengthFromFirstByte (status));
-    }
-
-    static bool checkLayout()
-    {
-        const uint8_t note[] { 0x90, 60, 100 };
-        const uint8_t sysex[] { 0xf0, 0x41, 0x10, 0xf7 };
-        juce::MidiBuffer byJuce, byHand;
-        byJuce.addEvent (note, 3, 5);
-        byJuce.addEvent (sysex, 4, 7);
-        append (byHand, note, 3, 5);
-        append (byHand, sysex, 4, 7);
-        return byJuce.data.size() == byHand.data.size()
-               && std::memcmp (byJuce.data.begin(), byHand.data.begin(), (size_t) byJuce.data.size()) == 0;
-    }
-
-    static void append (juce::MidiBuffer& target, const uint8_t* bytes, int length, int samplePosition)
-    {
-        const int32_t position = samplePosition;
-        const auto size = (uint16_t) length;
-        auto& data = target.data;
-        data.ensureStorageAllocated (data.size() + headerBytes + length);
-        data.addArray (reinterpret_cast<const uint8_t*> (&position), (int) sizeof (position));
-        data.addArray (reinterpret_cast<const uint8_t*> (&size), (int) sizeof (size));
-        data.addArray (bytes, length);
-    }
-
     juce::MidiBuffer& buffer;
+    int capacity = 0;
     int lastTime = 0;
+    int taken = 0; // bytes at the start already handed on
+    HandOver onFullCall = nullptr;
+    void* onFullContext = nullptr;
+    std::atomic<uint32_t> dropped { 0 };
 };
 } // namespace vek::clap

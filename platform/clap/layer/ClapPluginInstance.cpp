@@ -26,9 +26,14 @@ thread_local bool applyingHostValue = false;
 thread_local bool insideAudioCallback = false;
 
 constexpr uint32_t timerPeriodMs = 16;
-constexpr size_t midiBufferBytes = 32 * 1024;
+// MIDI waiting for its sub-block: room for the longest event a MIDI buffer holds. A block that
+// brings more is handed to the processor in parts.
+constexpr int pendingMidiBytes = 64 * 1024;
+// One sub-block's MIDI, which the processor hands back with what it adds (the on-screen
+// keyboard's notes, outgoing system exclusive) in the same buffer: as much as the processor's
+// own copy of a block holds.
+constexpr int blockMidiBytes = 256 * 1024;
 constexpr size_t sysexArenaBytes = 64 * 1024;
-constexpr uint32_t largestSysexIn = 1u << 20;
 
 template <typename Extension>
 const Extension* hostExtension (const clap_host* host, const char* id)
@@ -292,6 +297,11 @@ struct ClapPluginInstance::Callbacks
         auto* s = self (p);
         return s != nullptr ? s->directEventsTaken.load() : 0;
     }
+    static uint32_t midiEventsDropped (const clap_plugin* p)
+    {
+        auto* s = self (p);
+        return s != nullptr ? s->midiEventsRefused.load() + s->pending.droppedEvents() + s->block.droppedEvents() : 0;
+    }
 
     static constexpr clap_plugin_audio_ports audioPorts { audioPortCount, audioPortGet };
     static constexpr clap_plugin_note_ports notePorts { notePortCount, notePortGet };
@@ -305,7 +315,7 @@ struct ClapPluginInstance::Callbacks
     static constexpr clap_plugin_render render { renderHardRealtime, renderSet };
     static constexpr clap_plugin_timer_support timers { onTimer };
     static constexpr clap_plugin_posix_fd_support fds { onFd };
-    static constexpr vek_clap_diagnostics diagnostics { directEventsTaken };
+    static constexpr vek_clap_diagnostics diagnostics { directEventsTaken, midiEventsDropped };
 };
 
 //==============================================================================
@@ -330,6 +340,7 @@ ClapPluginInstance::ClapPluginInstance (const clap_host* hostIn, const clap_plug
     plugin.process = Callbacks::process;
     plugin.get_extension = Callbacks::getExtension;
     plugin.on_main_thread = Callbacks::onMainThread;
+    pending.onFull ([] (void* self) { static_cast<ClapPluginInstance*> (self)->handOverPending(); }, this);
     ++instanceCount;
 }
 
@@ -436,6 +447,11 @@ bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxF
     if (processor == nullptr || active || ! vek::isPlayingRate (newSampleRate) || maxFrames == 0)
         return false;
 
+    // The MIDI buffers are written as JUCE lays them out (checked once against JUCE); with
+    // another layout nothing could be handed over safely.
+    if (! VekMidiBlock::layoutIsKnown())
+        return false;
+
     joinEventLoop();
 
     sampleRate = newSampleRate;
@@ -443,9 +459,8 @@ bool ClapPluginInstance::activate (double newSampleRate, uint32_t, uint32_t maxF
 
     // Everything the audio thread needs is allocated here, on the main thread.
     scratch.setSize (2, (int) maxFrames);
-    pendingMidi.ensureSize (midiBufferBytes);
-    blockMidi.ensureSize (midiBufferBytes);
-    OrderedMidi::layoutIsKnown();
+    pending.reserve (pendingMidiBytes);
+    block.reserve (blockMidiBytes);
     sysexArena.assign (sysexArenaBytes, 0);
     heldNotes.clear();
 
@@ -530,6 +545,7 @@ int32_t ClapPluginInstance::process (const clap_process& p)
     BlockContext context;
     context.out = p.out_events;
     context.frames = p.frames_count;
+    const juce::ScopedValueSetter<BlockContext*> blockInProgress (currentBlock, &context);
 
     const auto* mainOut = p.audio_outputs_count > 0 ? p.audio_outputs : nullptr;
     const bool direct = mainOut != nullptr && mainOut->data32 != nullptr && mainOut->channel_count >= 2
@@ -614,32 +630,33 @@ int32_t ClapPluginInstance::process (const clap_process& p)
     return CLAP_PROCESS_CONTINUE;
 }
 
-void ClapPluginInstance::renderUntil (uint32_t end, BlockContext& context)
+void ClapPluginInstance::renderUntil (uint32_t end, BlockContext& context, bool allPending)
 {
-    // A call without frames still hands its MIDI over, in a block of no samples.
-    const bool withoutFrames = context.frames == 0 && ! pending.isEmpty();
+    // A call without frames still hands its MIDI over, in a block of no samples; so does a
+    // hand-over of everything waiting at the current position.
+    const bool takeAll = (allPending || context.frames == 0) && ! pending.isEmpty();
 
-    if (end <= context.position && ! withoutFrames)
+    if (end <= context.position && ! takeAll)
         return;
+
+    end = juce::jmax (end, context.position);
 
     // MIDI due before `end` goes into this sub-block relative to its start; later MIDI waits.
     // The pending MIDI is in time order, so what is due is a run at its start.
     block.clear();
-    int due = 0;
+    auto event = pending.begin();
 
-    for (const auto event : pendingMidi)
+    for (; event != pending.end(); ++event)
     {
-        if ((uint32_t) event.samplePosition >= end && ! withoutFrames)
+        const auto metadata = *event;
+
+        if ((uint32_t) metadata.samplePosition >= end && ! takeAll)
             break;
 
-        block.add (event.data, event.numBytes, event.samplePosition - (int) context.position);
-        ++due;
+        block.add (metadata.data, metadata.numBytes, metadata.samplePosition - (int) context.position);
     }
 
-    if (withoutFrames)
-        pending.clear();
-    else if (due > 0)
-        pendingMidi.clear (0, (int) end);
+    pending.takeUntil (event);
 
     juce::AudioBuffer<float> buffer (context.channels, 2, (int) context.position, (int) (end - context.position));
     buffer.clear();
@@ -650,10 +667,26 @@ void ClapPluginInstance::renderUntil (uint32_t end, BlockContext& context)
     context.position = end;
 }
 
+void ClapPluginInstance::handOverPending()
+{
+    if (currentBlock == nullptr || pending.isEmpty())
+        return;
+
+    // All waiting MIDI is due by the time of its last event: what is earlier plays up to there,
+    // the rest in a sub-block of no samples at that time.
+    auto& context = *currentBlock;
+    const auto last = (uint32_t) pending.getLastEventTime();
+    renderUntil (last, context);
+    renderUntil (last, context, true);
+}
+
 void ClapPluginInstance::sendMidiOut (const juce::MidiBuffer& midi, BlockContext& context, uint32_t end)
 {
     if (context.out == nullptr)
         return;
+
+    // The last sample of the sub-block; a sub-block of no samples sends at its own position.
+    const auto latest = juce::jmax (context.lastOutTime, end > context.position ? end - 1 : end);
 
     for (const auto event : midi)
     {
@@ -661,7 +694,7 @@ void ClapPluginInstance::sendMidiOut (const juce::MidiBuffer& midi, BlockContext
             continue;
 
         auto time = (uint32_t) juce::jmax (0, event.samplePosition) + context.position;
-        time = juce::jlimit (context.lastOutTime, juce::jmax (context.lastOutTime, end - 1), time);
+        time = juce::jlimit (context.lastOutTime, latest, time);
 
         if (event.data[0] == 0xf0)
         {
@@ -787,10 +820,21 @@ void ClapPluginInstance::queueEventAsMidi (const clap_event_header& event, uint3
 
             const auto& sysex = reinterpret_cast<const clap_event_midi_sysex&> (event);
 
-            if (sysex.buffer == nullptr || sysex.size < 2 || sysex.size > largestSysexIn || sysex.buffer[0] != 0xf0)
+            if (sysex.buffer == nullptr || sysex.size < 2 || sysex.buffer[0] != 0xf0)
                 return;
 
-            pending.add (sysex.buffer, (int) sysex.size, sample);
+            // What a MIDI buffer stores is the message up to its first end byte, whatever size
+            // the event declares; a message longer than the processor's buffers step over is
+            // refused, and counted.
+            const auto length = VekMidiBlock::storedLength (sysex.buffer, sysex.size);
+
+            if (length > VekMidiBlock::largestEventBytes)
+            {
+                ++midiEventsRefused;
+                return;
+            }
+
+            pending.add (sysex.buffer, length, sample);
             return;
         }
 

@@ -77,7 +77,11 @@ private:
         uint32_t lastOutTime = 0;
     };
 
-    void renderUntil (uint32_t end, BlockContext& context);
+    // Renders from the context's position up to `end` with the MIDI due before it; with
+    // allPending, with all that waits (a sub-block of no samples when `end` is the position).
+    void renderUntil (uint32_t end, BlockContext& context, bool allPending = false);
+    // Called when the pending MIDI is full: hands all of it to the processor.
+    void handOverPending();
     void sendMidiOut (const juce::MidiBuffer& midi, BlockContext& context, uint32_t end);
     void queueEventAsMidi (const clap_event_header& event, uint32_t time);
     void handDirectEvent (const clap_event_header& event, uint32_t time);
@@ -132,6 +136,8 @@ private:
     // filled in time order in linear time through their OrderedMidi.
     juce::MidiBuffer pendingMidi, blockMidi;
     OrderedMidi pending { pendingMidi }, block { blockMidi };
+    BlockContext* currentBlock = nullptr; // set while process() runs
+    std::atomic<uint32_t> midiEventsRefused { 0 }; // longer than a MIDI buffer holds
     std::vector<uint8_t> sysexArena;
     size_t sysexArenaUsed = 0;
     ClapHeldNotes heldNotes; // what note ids and wildcards address
