@@ -54,27 +54,11 @@ double edgeOf (const PluginUnderTest& plugin, uint32_t count)
     return e;
 }
 
-// Sets host parameters by name through the params flush, as a host does outside processing.
-void setParams (PluginUnderTest& plugin, std::initializer_list<std::pair<const char*, double>> values)
-{
-    InputEvents in;
-
-    for (const auto& [name, value] : values)
-    {
-        clap_param_info info {};
-        ASSERT_TRUE (plugin.findParam (name, info)) << name;
-        in.add (paramEvent (0, info.id, value));
-    }
-
-    OutputEvents ignored;
-    plugin.extension<clap_plugin_params> (CLAP_EXT_PARAMS)->flush (plugin.plugin, in.list(), ignored.list());
-}
-
 // A plain patch: full sustain, no release, no effects and no adaptive DC stage, so a note
 // sounds while held and falls silent within a few milliseconds of its note-off.
 void setPlainPatch (PluginUnderTest& plugin)
 {
-    setParams (plugin, { { "Attack Time", 0.0 }, { "Sustain Level", 1.0 }, { "Release Time", 0.0 }, { "VCA Level", 1.0 },
+    plugin.setParams ({ { "Attack Time", 0.0 }, { "Sustain Level", 1.0 }, { "Release Time", 0.0 }, { "VCA Level", 1.0 },
                          { "VCF Cutoff", 1.0 }, { "Chorus Switch", 0.0 }, { "FX Reverb Dry / Wet", 0.0 },
                          { "FX Delay Dry / Wet", 0.0 }, { "Number of Voices", 5.0 }, { "No DC-Offset", 1.0 } });
 }
@@ -346,7 +330,7 @@ TEST (ClapAudioPath, SystemExclusiveLongerThanAMidiBufferHoldsIsRefusedAndNotesS
         ASSERT_TRUE (plugin.initialised);
         ASSERT_TRUE (plugin.activate (rate, frames));
         setPlainPatch (plugin);
-        setParams (plugin, { { "Sysex Enabled", sysexOn ? 1.0 : 0.0 } });
+        plugin.setParams ({ { "Sysex Enabled", sysexOn ? 1.0 : 0.0 } });
         auto* diagnostics = plugin.extension<vek_clap_diagnostics> (VEK_CLAP_EXT_DIAGNOSTICS);
         ASSERT_NE (diagnostics, nullptr);
 

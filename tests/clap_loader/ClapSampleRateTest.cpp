@@ -23,21 +23,6 @@ struct Rendered
     double peak = 0.0;  // of the finite samples
 };
 
-void setParams (PluginUnderTest& plugin, std::initializer_list<std::pair<const char*, double>> values)
-{
-    InputEvents in;
-
-    for (const auto& [name, value] : values)
-    {
-        clap_param_info info {};
-        ASSERT_TRUE (plugin.findParam (name, info)) << name;
-        in.add (paramEvent (0, info.id, value));
-    }
-
-    OutputEvents ignored;
-    plugin.extension<clap_plugin_params> (CLAP_EXT_PARAMS)->flush (plugin.plugin, in.list(), ignored.list());
-}
-
 // Starts the chord and renders `seconds` of it at the rate.
 Rendered playChord (PluginUnderTest& plugin, double rate, double seconds)
 {
@@ -95,7 +80,7 @@ TEST_P (ClapSampleRate, OnlyPlayingRatesAreTakenAndNothingNonFiniteOutlivesTheRe
     const auto [rate, plays] = GetParam();
     PluginUnderTest plugin;
     ASSERT_TRUE (plugin.initialised);
-    setParams (plugin, { { "Chorus Switch", 1.0 }, { "Chorus Rate", 0.5 }, { "EQ Gain", 12.0 } });
+    plugin.setParams ({ { "Chorus Switch", 1.0 }, { "Chorus Rate", 0.5 }, { "EQ Gain", 12.0 } });
 
     const bool accepted = plugin.activate (rate, frames);
     EXPECT_EQ (accepted, plays) << "activate at " << rate << " Hz";

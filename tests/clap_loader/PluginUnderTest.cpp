@@ -88,6 +88,21 @@ bool PluginUnderTest::findParam (const char* name, clap_param_info& info) const
     return false;
 }
 
+void PluginUnderTest::setParams (std::initializer_list<std::pair<const char*, double>> values) const
+{
+    InputEvents in;
+
+    for (const auto& [name, value] : values)
+    {
+        clap_param_info info {};
+        ASSERT_TRUE (findParam (name, info)) << name;
+        in.add (paramEvent (0, info.id, value));
+    }
+
+    OutputEvents ignored;
+    extension<clap_plugin_params> (CLAP_EXT_PARAMS)->flush (plugin, in.list(), ignored.list());
+}
+
 double PluginUnderTest::paramValue (clap_id id) const
 {
     double value = -1.0e9;

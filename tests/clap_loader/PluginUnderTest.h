@@ -3,6 +3,8 @@
 
 #include "ClapTestHost.h"
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace vekclap
@@ -29,6 +31,8 @@ public:
     bool findParam (const char* name, clap_param_info& info) const;
     uint32_t paramCount() const;
     double paramValue (clap_id id) const;
+    // Sets host parameters by name through the params flush, as a host does outside processing.
+    void setParams (std::initializer_list<std::pair<const char*, double>> values) const;
 
     std::vector<uint8_t> saveState (size_t chunk = 0) const;
     bool loadState (const std::vector<uint8_t>& bytes, size_t chunk = 0) const;
