@@ -25,6 +25,14 @@ public:
 
     // The normalised value a typed text names, or nothing.
     virtual std::optional<float> normalisedValueForText (const juce::String& text) const = 0;
+
+    // For hosts that cannot refuse a text: the value it names, else `current` (the parameter
+    // stays where it is).
+    float normalisedValueForTextOr (const juce::String& text, float current) const
+    {
+        const auto value = normalisedValueForText (text);
+        return value ? *value : current;
+    }
 };
 
 // The number a text holds: an optional sign, digits with an optional point and exponent,

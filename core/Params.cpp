@@ -84,10 +84,8 @@ public:
     // the parameter where it is.
     float getValueForText (const juce::String& text) const override
     {
-        if (const auto value = normalisedValueForText (text))
-            return *value;
         const juce::AudioProcessorParameter& asParameter = *this;
-        return asParameter.getValue();
+        return normalisedValueForTextOr (text, asParameter.getValue());
     }
 };
 
@@ -113,10 +111,8 @@ public:
     // As for the whole-number parameters: a text that names no value leaves this one as it is.
     float getValueForText (const juce::String& text) const override
     {
-        if (const auto value = normalisedValueForText (text))
-            return *value;
         const juce::AudioProcessorParameter& asParameter = *this;
-        return asParameter.getValue();
+        return normalisedValueForTextOr (text, asParameter.getValue());
     }
 
 private:

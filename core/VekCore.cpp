@@ -18,7 +18,6 @@
 #include "engine/SynthEngine.h"
 #include "engine/common/BufferRates.h"
 #include "editor/VekComponent.h"
-#include "engine/SynthEngine.h"
 #include "engine/voice/VoiceManager.h"
 
 namespace
@@ -175,7 +174,6 @@ void VekCore::prepareToPlay (double newRate, int)
     // Hosts prepare off the audio thread while it does not render: the engine's buffers are
     // sized and every stage is tuned to the rate here, so the next block finds the rate in
     // place and allocates nothing. A rate no block plays at is left to the block's check.
-    blockMidi.ensureSize ((size_t) blockMidiBytes);
     const float rate = (float) newRate;
     if (vek::isPlayingRate (rate))
     {
@@ -411,8 +409,11 @@ void VekCore::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& 
     sysexHandler->addOutgoingTo (blockMidi, 0, blockMidiBytes);
 
     // The host gets back what it sent, the on-screen keyboard's notes and the outgoing system
-    // exclusive. Its buffer grows only when it has less room than those.
-    VekMidiBlock::copy (blockMidi, midi);
+    // exclusive. Until those were added the host's buffer holds what the copy holds (events are
+    // only ever inserted), so it is written again only when they were; it grows only when it has
+    // less room than they need.
+    if (blockMidi.data.size() != midi.data.size())
+        VekMidiBlock::copy (blockMidi, midi);
 
     // A copy of everything for the MIDI output device, sent from the message thread.
     if (auto* output = midiOutput())

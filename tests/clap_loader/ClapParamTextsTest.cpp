@@ -189,6 +189,19 @@ TEST (ClapParamTexts, TypedTextsReadOnTheShownScale)
         const char* shown; // the text of the value it reads as
     };
 
+    // Each typed text reads as a value that shows the expected text.
+    const auto readEach = [&plugin] (const auto& forms)
+    {
+        for (const Typed& form : forms)
+        {
+            clap_param_info info {};
+            ASSERT_TRUE (plugin.findParam (form.name, info)) << form.name;
+            double value = 0.0;
+            ASSERT_TRUE (valueOf (plugin, info.id, form.typed, value)) << form.name << " '" << form.typed << "'";
+            EXPECT_EQ (textOf (plugin, info.id, value), form.shown) << form.name << " '" << form.typed << "'";
+        }
+    };
+
     // Defaults: free LFO and arpeggiator, synced delay.
     const Typed typedForms[] = {
         { "Volume", "1.00", "1.00" },        // the shown scale, not the 0..1 value
@@ -218,14 +231,7 @@ TEST (ClapParamTexts, TypedTextsReadOnTheShownScale)
         { "Volume", "12", "10.00" },         // clamped to the range
     };
 
-    for (const auto& form : typedForms)
-    {
-        clap_param_info info {};
-        ASSERT_TRUE (plugin.findParam (form.name, info)) << form.name;
-        double value = 0.0;
-        ASSERT_TRUE (valueOf (plugin, info.id, form.typed, value)) << form.name << " '" << form.typed << "'";
-        EXPECT_EQ (textOf (plugin, info.id, value), form.shown) << form.name << " '" << form.typed << "'";
-    }
+    readEach (typedForms);
 
     setSync (plugin, syncStates[1]);
     const Typed syncedForms[] = {
@@ -234,12 +240,5 @@ TEST (ClapParamTexts, TypedTextsReadOnTheShownScale)
         { "FX Delay Time", "2.00 S", "2.00 s" },
     };
 
-    for (const auto& form : syncedForms)
-    {
-        clap_param_info info {};
-        ASSERT_TRUE (plugin.findParam (form.name, info)) << form.name;
-        double value = 0.0;
-        ASSERT_TRUE (valueOf (plugin, info.id, form.typed, value)) << form.name << " '" << form.typed << "'";
-        EXPECT_EQ (textOf (plugin, info.id, value), form.shown) << form.name << " '" << form.typed << "'";
-    }
+    readEach (syncedForms);
 }
