@@ -130,6 +130,18 @@ Reading readListed (const juce::String& text, int count, TextOfPosition textOf)
     return std::nullopt;
 }
 
+// The setting of a clock (the LFO or the arpeggiator) whose synced note value is named `text`.
+template <typename Clock>
+Reading readSyncedName (const juce::String& text)
+{
+    return readListed (text, Clock::syncedValueCount, [] (int position) {
+        const char* name = "";
+        double factor = 0.0;
+        Clock::syncedValue (position, &name, &factor);
+        return juce::String (name);
+    });
+}
+
 // Rates in Hz, as the LFO and the arpeggiator write them.
 juce::String hertzText (float hz)
 {
@@ -414,12 +426,7 @@ Reading readEqBellGain (const juce::String& text)
 Reading readLfoRate (const juce::String& text, bool synced)
 {
     if (synced)
-        return readListed (text, LfoHandler::syncedValueCount, [] (int position) {
-            const char* name = "";
-            double factor = 0.0;
-            LfoHandler::syncedValue (position, &name, &factor);
-            return juce::String (name);
-        });
+        return readSyncedName<LfoHandler> (text);
 
     const auto hertz = readNumber (text, "Hz");
     if (! hertz)
@@ -438,12 +445,7 @@ Reading readLfoDelay (const juce::String& text)
 Reading readArpRate (const juce::String& text, bool synced)
 {
     if (synced)
-        return readListed (text, ArpeggiatorPhase::syncedValueCount, [] (int position) {
-            const char* name = "";
-            double factor = 0.0;
-            ArpeggiatorPhase::syncedValue (position, &name, &factor);
-            return juce::String (name);
-        });
+        return readSyncedName<ArpeggiatorPhase> (text);
 
     const auto hertz = readNumber (text, "Hz");
     if (! hertz)

@@ -39,24 +39,6 @@ const clap_plugin_factory* ClapModule::factory() const
 }
 
 //==============================================================================
-InputEvents::InputEvents()
-{
-    events.ctx = this;
-    events.size = sizeOf;
-    events.get = getAt;
-}
-
-uint32_t InputEvents::sizeOf (const clap_input_events* list)
-{
-    return (uint32_t) static_cast<const InputEvents*> (list->ctx)->slots.size();
-}
-
-const clap_event_header* InputEvents::getAt (const clap_input_events* list, uint32_t index)
-{
-    auto& self = *static_cast<const InputEvents*> (list->ctx);
-    return index < self.slots.size() ? reinterpret_cast<const clap_event_header*> (self.slots[index].bytes) : nullptr;
-}
-
 OutputEvents::OutputEvents()
 {
     out.ctx = this;

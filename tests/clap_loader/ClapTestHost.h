@@ -4,6 +4,7 @@
 #pragma once
 
 #include "clap/ClapAbi.h"
+#include "support/ClapInputEvents.h"
 
 #include <array>
 #include <cstdint>
@@ -26,37 +27,6 @@ struct ClapModule
     void* handle = nullptr;
     const clap_plugin_entry* entry = nullptr;
     std::string error;
-};
-
-// Events handed to the plug-in. Each event is copied into its own 8-byte aligned slot.
-class InputEvents
-{
-public:
-    InputEvents();
-
-    template <typename Event>
-    void add (const Event& event)
-    {
-        static_assert (sizeof (Event) <= sizeof (Slot));
-        Slot slot {};
-        std::memcpy (slot.bytes, &event, sizeof (Event));
-        slots.push_back (slot);
-    }
-
-    void clear() { slots.clear(); }
-    const clap_input_events* list() const { return &events; }
-
-private:
-    struct Slot
-    {
-        alignas (8) unsigned char bytes[128];
-    };
-
-    static uint32_t sizeOf (const clap_input_events*);
-    static const clap_event_header* getAt (const clap_input_events*, uint32_t);
-
-    std::vector<Slot> slots;
-    clap_input_events events {};
 };
 
 // Events the plug-in sends, copied (sysex bytes included) as the CLAP contract asks of hosts.

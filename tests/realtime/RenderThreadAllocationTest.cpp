@@ -35,6 +35,7 @@
 #include "clap/ClapAbi.h"
 #include "clap/ClapDiagnostics.h"
 #include "clap/layer/ClapPluginInstance.h"
+#include "support/ClapInputEvents.h"
 
 namespace juce
 {
@@ -627,31 +628,9 @@ struct MinimalClapHost
     clap_host host {};
 };
 
-// A list of CLAP events, each in its own 8-byte aligned slot; filled before it is counted.
-struct ClapEventList
+// A list of CLAP events with the notes and values these tests send; filled before it is counted.
+struct ClapEventList : vekclap::InputEvents
 {
-    struct Slot
-    {
-        alignas (8) unsigned char bytes[64];
-    };
-    std::vector<Slot> slots;
-    clap_input_events list { this, sizeOf, getAt };
-
-    static uint32_t sizeOf (const clap_input_events* l) { return (uint32_t) static_cast<ClapEventList*> (l->ctx)->slots.size(); }
-    static const clap_event_header* getAt (const clap_input_events* l, uint32_t i)
-    {
-        return reinterpret_cast<const clap_event_header*> (static_cast<ClapEventList*> (l->ctx)->slots[i].bytes);
-    }
-
-    template <typename Event>
-    void add (const Event& event)
-    {
-        static_assert (sizeof (Event) <= sizeof (Slot));
-        Slot slot {};
-        std::memcpy (slot.bytes, &event, sizeof (Event));
-        slots.push_back (slot);
-    }
-
     void note (uint16_t type, uint32_t time, int key, double velocity)
     {
         clap_event_note e {};
@@ -718,7 +697,7 @@ TEST (RenderThreadAllocation, ClapLayerTakesNoteBurstsAboveItsCapacityWithoutAll
         ASSERT_EQ (byName.count (name), 1u) << name;
         patch.param (0, byName[name].id, highest ? byName[name].max_value : byName[name].min_value);
     }
-    params->flush (plugin, &patch.list, nullptr);
+    params->flush (plugin, patch.list(), nullptr);
     const auto& automated = byName["VCF Resonance"];
 
     ASSERT_TRUE (plugin->activate (plugin, sampleRate, 1, blockSize));
@@ -736,7 +715,7 @@ TEST (RenderThreadAllocation, ClapLayerTakesNoteBurstsAboveItsCapacityWithoutAll
         return automated.min_value + fraction * (automated.max_value - automated.min_value);
     };
     auto hostSide = [&] (int block) {
-        events.slots.clear();
+        events.clear();
         const bool burst = block >= warmUpBlocks && block < warmUpBlocks + 2 * burstBlocks
                            && (block - warmUpBlocks) % 2 == 0;
         if (block < warmUpBlocks)
@@ -770,7 +749,7 @@ TEST (RenderThreadAllocation, ClapLayerTakesNoteBurstsAboveItsCapacityWithoutAll
         p.frames_count = blockSize;
         p.audio_outputs = &output;
         p.audio_outputs_count = 1;
-        p.in_events = &events.list;
+        p.in_events = events.list();
         p.out_events = nullptr;
         plugin->process (plugin, &p);
         if (block == totalBlocks - 1)
