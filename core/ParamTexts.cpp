@@ -220,7 +220,8 @@ juce::String benderRange (float v)
 
 juce::String numberOfVoices (float v)
 {
-    return fixed (10.0f * v, 2);
+    // The parameter stores the step 0..11; hosts show the count of voices it gives.
+    return juce::String (static_cast<int> (v) + 1);
 }
 
 juce::String unisonoVoices (float v)

@@ -66,7 +66,7 @@ bool isChoiceParameter (const juce::String& parameterId);
 // Texts of single parameters.
 juce::String dcoEnvMod (float v);        // 0..127
 juce::String benderRange (float v);      // "2 Semitones"
-juce::String numberOfVoices (float v);   // ten times the step, two decimals
+juce::String numberOfVoices (float v);   // the voice count, step + 1: "1" .. "12"
 juce::String unisonoVoices (float v);    // "OFF", 3..7
 juce::String dryWet (float v);           // "OFF" at exactly 0, else bipolar
 juce::String reverbDelay (float v);      // "250 ms"

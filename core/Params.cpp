@@ -33,7 +33,7 @@ public:
 
     // Hosts that show the steps also type them: a step's own text (a choice name, say) reads
     // back as that step. A number reads as the step that shows the nearest number when every
-    // step shows one ("16" for 16', "50" for 50.00, "2" for 2 Octave), else as the step with
+    // step shows one ("16" for 16', "12" for 12 voices, "2" for 2 Octave), else as the step with
     // that number. Anything else names no step.
     std::optional<float> normalisedValueForText (const juce::String& text) const override
     {

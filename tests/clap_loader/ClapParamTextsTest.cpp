@@ -223,7 +223,6 @@ TEST (ClapParamTexts, TypedTextsReadOnTheShownScale)
         { "LFO Rate", "2.5 hz", "2.50 Hz" },
         { "LFO Delay", "1", "1.00 s" },
         { "Arp Rate", "10 Hz", "10.00 Hz" },
-        { "Number of Voices", "50", "50.00" },
         { "DCO Range", "16", "16'" },
         { "Bender Range", "7 semitones", "7 Semitones" },
         { "Lfo Waveform", "sine", "SINE" },
@@ -241,4 +240,30 @@ TEST (ClapParamTexts, TypedTextsReadOnTheShownScale)
     };
 
     readEach (syncedForms);
+}
+
+// The voice count is stored as its step 0..11; hosts show and take the count itself.
+TEST (ClapParamTexts, NumberOfVoicesShowsAndReadsTheVoiceCount)
+{
+    PluginUnderTest plugin;
+    ASSERT_TRUE (plugin.initialised);
+    clap_param_info info {};
+    ASSERT_TRUE (plugin.findParam ("Number of Voices", info));
+
+    for (int step = 0; step <= 11; ++step)
+        EXPECT_EQ (textOf (plugin, info.id, step), std::to_string (step + 1)) << "step " << step;
+
+    struct Typed
+    {
+        const char* typed;
+        double step;
+    };
+    // A count outside 1..12 takes the nearest one.
+    for (const Typed form : { Typed { "12", 11 }, Typed { "6", 5 }, Typed { " 6 ", 5 }, Typed { "1", 0 },
+                              Typed { "0", 0 }, Typed { "99", 11 }, Typed { "-3", 0 } })
+    {
+        double value = -1.0;
+        ASSERT_TRUE (valueOf (plugin, info.id, form.typed, value)) << "'" << form.typed << "'";
+        EXPECT_EQ (value, form.step) << "'" << form.typed << "'";
+    }
 }

@@ -276,7 +276,6 @@ TEST_P (HostValueTextTest, TypedTextsReadOnTheShownScale)
         { "EQ Gain", "-6", "-6.00 dB" },
         { "LFO Rate", "2.5 Hz", "2.50 Hz" },
         { "Arp Rate", "10", "10.00 Hz" },
-        { "Number of Voices", "50", "50.00" },
         { "DCO Range", "16", "16'" },
         { "Lfo Waveform", "sine", "SINE" },
     };
@@ -288,6 +287,30 @@ TEST_P (HostValueTextTest, TypedTextsReadOnTheShownScale)
         set (p, 0.37f);
         type (p, form.typed);
         EXPECT_EQ (p.getCurrentValueAsText(), form.shown) << form.name << " '" << form.typed << "'";
+    }
+}
+
+// The voice count is stored as its step 0..11; hosts show and take the count itself, and a
+// count outside 1..12 takes the nearest one.
+TEST_P (HostValueTextTest, NumberOfVoicesShowsAndReadsTheVoiceCount)
+{
+    auto& p = parameter ("Number of Voices");
+
+    for (int step = 0; step <= 11; ++step)
+        EXPECT_EQ (textFor (p, (float) step / 11.0f), juce::String (step + 1)) << "step " << step;
+
+    const struct
+    {
+        const char* typed;
+        int step;
+    } typedForms[] = { { "12", 11 }, { "6", 5 }, { " 6 ", 5 }, { "1", 0 }, { "0", 0 }, { "99", 11 }, { "-3", 0 } };
+
+    for (const auto& form : typedForms)
+    {
+        set (p, 0.37f);
+        type (p, form.typed);
+        EXPECT_EQ (juce::roundToInt (p.getValue() * 11.0f), form.step) << "'" << form.typed << "'";
+        EXPECT_EQ (p.getCurrentValueAsText(), juce::String (form.step + 1)) << "'" << form.typed << "'";
     }
 }
 
