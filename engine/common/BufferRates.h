@@ -13,10 +13,12 @@ namespace vek
 constexpr float bufferRateReadyWithoutPrepare = 192000.0f;
 constexpr float largestBufferRate = 768000.0f;
 
-// The rates the plug-in plays at. A CLAP host's activation at any other rate is refused; the
-// VST3 and VST2 formats cannot refuse a rate, so their blocks stay silent at one. Below the
-// lowest too little of the audio band is left; above the highest no buffer has the room.
-constexpr float lowestPlayingRate = 8000.0f;
+// The rates the plug-in plays at, fractional ones included. A CLAP host's activation at any
+// other rate is refused; the VST3 and VST2 formats cannot refuse a rate, so their blocks stay
+// silent at one. Below the lowest a host's rate cannot be a real audio rate; above the highest
+// no buffer has the room. Every stage tuned to the rate holds its frequencies below the
+// rate's Nyquist frequency, so the whole range plays.
+constexpr float lowestPlayingRate = 100.0f;
 constexpr float highestPlayingRate = largestBufferRate;
 // False for a rate outside them, and for one that is not a number.
 constexpr bool isPlayingRate (double rate) noexcept { return rate >= lowestPlayingRate && rate <= highestPlayingRate; }

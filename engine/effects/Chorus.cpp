@@ -71,9 +71,11 @@ float Chorus::process (float input)
         lfoDirection = 1.0f;
     lfoValue += lfoDirection * lfoRate;
 
-    // Read with all-pass interpolation between two neighbouring samples.
-    delaySamples = std::max (0.0f, delayTimeMs * 0.001f * sampleRate * (0.3f * lfoValue + 0.4f));
-    const int whole = std::min ((int) delaySamples, bufferLength - 2);
+    // Read with all-pass interpolation between two neighbouring samples. The read stays inside
+    // the line: at a rate above the one its room was made for, the line is shorter than the
+    // sweep reaches, and a fraction past 1 would make the interpolation run away.
+    delaySamples = std::clamp (delayTimeMs * 0.001f * sampleRate * (0.3f * lfoValue + 0.4f), 0.0f, (float) (bufferLength - 2));
+    const int whole = (int) delaySamples;
     fraction = delaySamples - (float) whole;
     int p = writePosition - whole;
     if (p < 0)

@@ -292,7 +292,7 @@ TEST_F (VekCoreMidiTest, NoNoteIsLostAtOrPastTheBlockEndOrInABlockWithNothingToR
 
 TEST_F (VekCoreMidiTest, UnusableRatesGiveSilenceAndLeaveMidiUntouched)
 {
-    for (double rate : { 50.0, 0.0, 1.0e-300, std::nan (""), 4000.0, 999000.0, 1536000.0 })
+    for (double rate : { 50.0, 0.0, 1.0e-300, std::nan (""), 99.0, 768001.0, 999000.0, 1536000.0 })
     {
         core.setRateAndBufferSizeDetails (rate, blockSize);
         juce::AudioBuffer<float> buffer (2, blockSize);

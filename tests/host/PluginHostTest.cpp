@@ -1,9 +1,13 @@
 // Loads the built VST3 and VST2 plug-ins through JUCE's own hosting and checks what a host
 // sees: identity, buses, MIDI, parameters, rendering, state and the editor.
 #include <cmath>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include "HostTestSupport.h"
 #include "support/HangGuard.h"
@@ -90,6 +94,28 @@ protected:
         return peak;
     }
 
+    // Every global stage at its extreme (chorus at its fastest, the bell at +24 dB with its highest
+    // frequency and Q, the shortest free delay at full feedback, the largest reverb, the second
+    // bass boost, full resonance with its strongest boost, seven-voice unison) and MPE on, so that
+    // the random pitch bends and pressures of playChordWithRandomMidi reach single notes.
+    void setExtremes()
+    {
+        const std::pair<const char*, float> normalised[] = {
+            { "Chorus Switch", 1.0f },        { "Chorus Rate", 1.0f },         { "EQ Gain", 1.0f },
+            { "EQ Freq", 1.0f },              { "EQ Q", 1.0f },                { "FX Delay Dry / Wet", 0.75f },
+            { "FX Delay Sync", 0.0f },        { "FX Delay Time", 0.0f },       { "FX Delay Feedback", 1.0f },
+            { "FX Delay Tone", 1.0f },        { "FX Reverb Dry / Wet", 0.75f }, { "FX Reverb Size", 1.0f },
+            { "FX Reverb Tone", 1.0f },       { "HPF Cutoff", 0.0f },          { "Bass Boost Frequency", 1.0f },
+            { "No DC-Offset", 0.0f },         { "VCF Cutoff", 1.0f },          { "VCF Resonance", 1.0f },
+            { "Resonance Boost", 1.0f },      { "Unison Voices", 1.0f },       { "Number of Voices", 1.0f },
+            { "LFO Rate", 1.0f },             { "DCO LFO Mod", 1.0f },         { "VCF LFO Mod", 1.0f },
+            { "DCO PWM Rate", 1.0f },         { "Volume", 1.0f },              { "Mpe Enabled", 1.0f },
+        };
+        for (const auto& [name, value] : normalised)
+            if (auto* p = findParameter (name))
+                p->setValueNotifyingHost (value);
+    }
+
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -154,58 +180,144 @@ TEST_P (PluginHostTest, RendersFiniteBlocksAndPlaysANote)
     renderPeak (midi, 2);
 }
 
-// A host may prepare at any rate; outside the rates the plug-in plays at (8 kHz to 768 kHz)
-// its blocks are silent, and at a normal rate again nothing of that rate is left: with the
-// chorus and the bell equaliser on, a chord at 48 kHz afterwards is finite and heard.
-TEST_P (PluginHostTest, OutsideThePlayingRatesItIsSilentAndAtANormalRateAgainItPlays)
+struct Rendered
 {
-    auto* chorus = findParameter ("Chorus Switch");
-    auto* eqGain = findParameter ("EQ Gain");
-    ASSERT_TRUE (chorus != nullptr && eqGain != nullptr);
-    chorus->setValueNotifyingHost (1.0f);
-    eqGain->setValueNotifyingHost (0.75f);  // +12 dB
+    long nonFinite = 0;
+    long subnormal = 0;
+    long silentStretches = 0;  // 16 samples of exact silence on both channels after the first block
+    float peak = 0.0f;         // of the finite samples
+};
 
-    // Renders `seconds` of a chord started in the first block; returns the peak of the finite
-    // samples and counts the others.
-    const auto playChord = [this] (double rate, double seconds, long& nonFinite) {
-        juce::AudioBuffer<float> buffer (2, testBlockSize);
-        juce::MidiBuffer midi;
-        for (const int key : { 48, 55, 60, 64, 67 })
-            midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 110), 0);
-        float peak = 0.0f;
-        nonFinite = 0;
-        for (int block = 0; block < (int) std::ceil (seconds * rate / testBlockSize); ++block)
-        {
-            buffer.clear();
-            instance->processBlock (buffer, midi);
-            midi.clear();
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < testBlockSize; ++i)
-                {
-                    const float s = buffer.getSample (ch, i);
-                    if (std::isfinite (s))
-                        peak = juce::jmax (peak, std::abs (s));
-                    else
-                        ++nonFinite;
-                }
-        }
-        return peak;
-    };
+std::ostream& operator<< (std::ostream& os, const Rendered& r)
+{
+    return os << r.nonFinite << " samples not finite, " << r.subnormal << " subnormal, " << r.silentStretches
+              << " silent stretches, peak " << r.peak;
+}
 
-    for (const double extreme : { 999000.0, 1536000.0, 4000.0 })
+// Random MIDI of one block: notes outside the chord, pitch bends, poly and channel pressure and
+// timbre (controller 74) on the MPE member channels, at the first 65 samples.
+void addRandomMidi (juce::MidiBuffer& midi, juce::Random& random)
+{
+    for (int count = random.nextInt (9); --count >= 0;)
     {
-        instance->releaseResources();
-        instance->prepareToPlay (extreme, testBlockSize);
-        long nonFinite = 0;
-        const float peak = playChord (extreme, 0.05, nonFinite);
-        EXPECT_EQ (nonFinite, 0) << "at " << extreme << " Hz";
-        EXPECT_EQ (peak, 0.0f) << "at " << extreme << " Hz the output must be silence";
+        const int channel = 2 + random.nextInt (15);
+        const int time = random.nextInt (65);
+        int key = random.nextInt (127);
+        if (key % 12 == 0 && key >= 36 && key <= 72)
+            ++key;  // the chord's keys are held throughout
+        switch (random.nextInt (6))
+        {
+            case 0: midi.addEvent (juce::MidiMessage::noteOn (channel, key, (juce::uint8) (1 + random.nextInt (127))), time); break;
+            case 1: midi.addEvent (juce::MidiMessage::noteOff (channel, key), time); break;
+            case 2: midi.addEvent (juce::MidiMessage::pitchWheel (channel, random.nextInt (16384)), time); break;
+            case 3: midi.addEvent (juce::MidiMessage::aftertouchChange (channel, random.nextInt (128), random.nextInt (128)), time); break;
+            case 4: midi.addEvent (juce::MidiMessage::channelPressureChange (channel, random.nextInt (128)), time); break;
+            default: midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, random.nextInt (128)), time); break;
+        }
+    }
+}
 
+// A chord held from the first block (C2 to C5 on channel 2) under random MIDI; the high-pass
+// takes the place of the bass boost half-way through.
+Rendered playChordWithRandomMidi (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& hpf, int blocks,
+                                  juce::int64 seed)
+{
+    Rendered r;
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, testBlockSize);
+    juce::MidiBuffer midi;
+    long zeros = 0;
+
+    for (int block = 0; block < blocks; ++block)
+    {
+        midi.clear();
+        if (block == 0)
+            for (const int key : { 36, 48, 60, 72 })
+                midi.addEvent (juce::MidiMessage::noteOn (2, key, (juce::uint8) 110), 0);
+        if (block == blocks / 2)
+            hpf.setValueNotifyingHost (1.0f);  // HP 2
+        addRandomMidi (midi, random);
+
+        buffer.clear();
+        instance.processBlock (buffer, midi);
+
+        for (int i = 0; i < testBlockSize; ++i)
+        {
+            const float both[] = { buffer.getSample (0, i), buffer.getSample (1, i) };
+            for (const float s : both)
+            {
+                if (! std::isfinite (s))
+                    ++r.nonFinite;
+                else
+                    r.peak = juce::jmax (r.peak, std::abs (s));
+                if (std::fpclassify (s) == FP_SUBNORMAL)
+                    ++r.subnormal;
+            }
+            zeros = both[0] == 0.0f && both[1] == 0.0f ? zeros + 1 : 0;
+            if (block > 0 && zeros == 16)
+                ++r.silentStretches;
+        }
+    }
+    return r;
+}
+
+// At least 12 blocks, and at least 50 ms: a chord takes a few milliseconds to rise.
+int blocksFor (double rate)
+{
+    return juce::jmax (12, (int) std::ceil (0.05 * rate / testBlockSize));
+}
+
+// Every rate from 100 Hz to 768 kHz plays, fractional ones included: with every global stage at
+// its extreme, the output is finite, free of subnormals and never silenced (a block that went
+// wrong would be), and so it is at 48 kHz afterwards.
+TEST_P (PluginHostTest, PlaysCleanAtEveryRateOfItsRangeAndAt48kHzAfterwards)
+{
+    setExtremes();
+    auto* hpf = findParameter ("HPF Cutoff");
+    ASSERT_NE (hpf, nullptr);
+
+    for (const double rate : { 100.0, 1234.5678, 8000.0, 12345.678, 45678.901, 123456.78, 768000.0 })
+    {
+        hpf->setValueNotifyingHost (0.0f);  // bass boost
+        instance->releaseResources();
+        instance->prepareToPlay (rate, testBlockSize);
+        const auto there = playChordWithRandomMidi (*instance, *hpf, blocksFor (rate), 11);
+        EXPECT_EQ (there.nonFinite + there.subnormal + there.silentStretches, 0) << "at " << rate << " Hz: " << there;
+        EXPECT_GT (there.peak, 1.0e-3f) << "the chord must be heard at " << rate << " Hz: " << there;
+        EXPECT_LT (there.peak, 100.0f) << "no stage may run away at " << rate << " Hz: " << there;
+
+        hpf->setValueNotifyingHost (0.0f);
         instance->releaseResources();
         instance->prepareToPlay (48000.0, testBlockSize);
-        const float back = playChord (48000.0, 0.5, nonFinite);
-        EXPECT_EQ (nonFinite, 0) << "at 48 kHz after " << extreme << " Hz";
-        EXPECT_GT (back, 1.0e-3f) << "the chord must be heard at 48 kHz after " << extreme << " Hz";
+        const auto back = playChordWithRandomMidi (*instance, *hpf, 24, 12);
+        EXPECT_EQ (back.nonFinite + back.subnormal + back.silentStretches, 0) << "at 48 kHz after " << rate << " Hz: " << back;
+        EXPECT_GT (back.peak, 1.0e-3f) << "the chord must be heard at 48 kHz after " << rate << " Hz: " << back;
+    }
+}
+
+// Outside the rates the plug-in plays at its blocks are silent, and at a normal rate again
+// nothing of that rate is left.
+TEST_P (PluginHostTest, OutsideThePlayingRatesItIsSilentAndAtANormalRateAgainItPlays)
+{
+    setExtremes();
+    auto* hpf = findParameter ("HPF Cutoff");
+    ASSERT_NE (hpf, nullptr);
+
+    for (const double outside : { 99.0, 768001.0, 999000.0, 1536000.0 })
+    {
+        hpf->setValueNotifyingHost (0.0f);
+        instance->releaseResources();
+        instance->prepareToPlay (outside, testBlockSize);
+        const auto there = playChordWithRandomMidi (*instance, *hpf, 12, 11);
+        EXPECT_EQ (there.nonFinite, 0) << "at " << outside << " Hz";
+        EXPECT_EQ (there.peak, 0.0f) << "at " << outside << " Hz the output must be silence";
+
+        hpf->setValueNotifyingHost (0.0f);
+        instance->releaseResources();
+        instance->prepareToPlay (48000.0, testBlockSize);
+        const auto back = playChordWithRandomMidi (*instance, *hpf, 24, 12);
+        EXPECT_EQ (back.nonFinite + back.subnormal + back.silentStretches, 0) << "at 48 kHz after " << outside << " Hz: " << back;
+        EXPECT_GT (back.peak, 1.0e-3f) << "the chord must be heard at 48 kHz after " << outside << " Hz: " << back;
     }
 }
 
@@ -453,6 +565,48 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditor)
     editor.reset();
     pumpMessages (50);
 }
+
+// A VST3 host may hand the plug-in a new rate through setupProcessing while it is active, and
+// JUCE's wrapper passes it on without a prepare: the next block re-tunes every stage within the
+// room its buffers have (above 192 kHz the lines are shorter than a prepare makes them). Every
+// rate of the range plays clean there too.
+class PluginHostVst3Test : public PluginHostTest
+{
+};
+
+TEST_P (PluginHostVst3Test, ARateSetWithoutAPreparePlaysCleanAcrossTheRange)
+{
+    setExtremes();
+    auto* hpf = findParameter ("HPF Cutoff");
+    ASSERT_NE (hpf, nullptr);
+    instance->prepareToPlay (48000.0, testBlockSize);
+
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance->getExtensions (visitor);
+    ASSERT_NE (visitor.component, nullptr);
+    Steinberg::Vst::IAudioProcessor* processor = nullptr;
+    ASSERT_EQ (visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor), Steinberg::kResultOk);
+
+    for (const double rate : { 768000.0, 384000.0, 250000.0, 100.0, 1234.5678, 45678.901, 48000.0 })
+    {
+        Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, testBlockSize, rate };
+        ASSERT_EQ (processor->setupProcessing (setup), Steinberg::kResultTrue) << rate;
+        hpf->setValueNotifyingHost (0.0f);
+        const auto there = playChordWithRandomMidi (*instance, *hpf, blocksFor (rate), 11);
+        EXPECT_EQ (there.nonFinite + there.subnormal + there.silentStretches, 0) << "at " << rate << " Hz: " << there;
+        EXPECT_GT (there.peak, 1.0e-3f) << "the chord must be heard at " << rate << " Hz: " << there;
+        EXPECT_LT (there.peak, 100.0f) << "no stage may run away at " << rate << " Hz: " << there;
+    }
+    processor->release();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHostVst3Test,
+                          testing::Values (FormatCase { "VST3", VEK_TEST_VST3_PATH, "Instrument|Synth", "1.3.6" }),
+                          [] (const testing::TestParamInfo<FormatCase>& info) { return std::string (info.param.label); });
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest,
                           testing::Values (FormatCase { "VST3", VEK_TEST_VST3_PATH, "Instrument|Synth", "1.3.6" },
