@@ -172,11 +172,31 @@ std::string rateName (double rate)
 
 void PrintTo (double rate, std::ostream* os) { *os << rateName (rate); }
 
-class PlayingRate : public testing::TestWithParam<double>
+// An instance with every global stage at its extreme.
+class ClapRate : public testing::TestWithParam<double>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (plugin.initialised);
+        setExtremes (plugin);
+    }
+
+    // A new activation at 48 kHz plays clean.
+    void expectCleanAt48kHzAfter (const std::string& after)
+    {
+        ASSERT_TRUE (plugin.activate (48000.0, frames));
+        expectClean (play (plugin, 24, 12), "at 48 kHz after " + after);
+    }
+
+    PluginUnderTest plugin;
+};
+
+class PlayingRate : public ClapRate
 {
 };
 
-class RefusedRate : public testing::TestWithParam<double>
+class RefusedRate : public ClapRate
 {
 };
 } // namespace
@@ -184,10 +204,6 @@ class RefusedRate : public testing::TestWithParam<double>
 TEST_P (PlayingRate, IsTakenAndEveryStagePlaysCleanThereAndAt48kHzAfterwards)
 {
     const double rate = GetParam();
-    PluginUnderTest plugin;
-    ASSERT_TRUE (plugin.initialised);
-    setExtremes (plugin);
-
     ASSERT_TRUE (plugin.activate (rate, frames)) << "activate at " << rate << " Hz";
     // At least 12 blocks, and at least 50 ms: a chord takes a few milliseconds to rise.
     const int blocks = std::max (12, (int) std::ceil (0.05 * rate / frames));
@@ -195,21 +211,14 @@ TEST_P (PlayingRate, IsTakenAndEveryStagePlaysCleanThereAndAt48kHzAfterwards)
     plugin.plugin->stop_processing (plugin.plugin);
     plugin.plugin->deactivate (plugin.plugin);
 
-    ASSERT_TRUE (plugin.activate (48000.0, frames));
-    expectClean (play (plugin, 24, 12), "at 48 kHz after " + rateName (rate));
+    expectCleanAt48kHzAfter (rateName (rate));
 }
 
 TEST_P (RefusedRate, IsRefusedAndTheNextActivationAt48kHzPlays)
 {
     const double rate = GetParam();
-    PluginUnderTest plugin;
-    ASSERT_TRUE (plugin.initialised);
-    setExtremes (plugin);
-
     EXPECT_FALSE (plugin.activate (rate, frames)) << "activate at " << rate << " Hz";
-
-    ASSERT_TRUE (plugin.activate (48000.0, frames));
-    expectClean (play (plugin, 24, 13), "at 48 kHz after " + rateName (rate));
+    expectCleanAt48kHzAfter (rateName (rate));
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, PlayingRate,

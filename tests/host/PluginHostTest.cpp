@@ -30,156 +30,6 @@ struct FormatCase
     const char* expectedVersion; // JUCE's VST2 host shows the packed version with four parts
 };
 
-class PluginHostTest : public testing::TestWithParam<FormatCase>
-{
-protected:
-    void SetUp() override
-    {
-        format = makeFormat (GetParam().label);
-        hosttest::loadPlugin (*format, GetParam().path, testSampleRate, testBlockSize, description, instance);
-    }
-
-    void TearDown() override { hosttest::unloadPlugin (instance); }
-
-    // The plug-in's own parameters, without what the format layer adds (bypass, and the VST3
-    // wrapper's MIDI controller stand-ins).
-    juce::Array<juce::AudioProcessorParameter*> ownParameters() const
-    {
-        juce::Array<juce::AudioProcessorParameter*> result;
-        for (auto* p : instance->getParameters())
-        {
-            if (p == instance->getBypassParameter() || p->getName (64).startsWith ("MIDI CC "))
-                continue;
-            result.add (p);
-        }
-        return result;
-    }
-
-    juce::AudioProcessorParameter* findParameter (const juce::String& name) const
-    {
-        for (auto* p : ownParameters())
-            if (p->getName (128) == name)
-                return p;
-        ADD_FAILURE() << "no parameter " << name;
-        return nullptr;
-    }
-
-    // Polls the host's view of a parameter while the message loop runs (two seconds at most).
-    bool hostSeesValue (juce::AudioProcessorParameter& parameter, float expected)
-    {
-        for (int i = 0; i < 100 && std::abs (parameter.getValue() - expected) > 1.0e-3f; ++i)
-            pumpMessages (20);
-        return std::abs (parameter.getValue() - expected) <= 1.0e-3f;
-    }
-
-    float renderPeak (juce::MidiBuffer& midi, int blocks)
-    {
-        juce::AudioBuffer<float> buffer (2, testBlockSize);
-        float peak = 0.0f;
-        for (int b = 0; b < blocks; ++b)
-        {
-            buffer.clear();
-            instance->processBlock (buffer, midi);
-            midi.clear();
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                {
-                    const float s = buffer.getSample (ch, i);
-                    EXPECT_TRUE (std::isfinite (s)) << "block " << b << " channel " << ch << " sample " << i;
-                    if (! std::isfinite (s))
-                        return peak;
-                    peak = juce::jmax (peak, std::abs (s));
-                }
-        }
-        return peak;
-    }
-
-    // Every global stage at its extreme (chorus at its fastest, the bell at +24 dB with its highest
-    // frequency and Q, the shortest free delay at full feedback, the largest reverb, the second
-    // bass boost, full resonance with its strongest boost, seven-voice unison) and MPE on, so that
-    // the random pitch bends and pressures of playChordWithRandomMidi reach single notes.
-    void setExtremes()
-    {
-        const std::pair<const char*, float> normalised[] = {
-            { "Chorus Switch", 1.0f },        { "Chorus Rate", 1.0f },         { "EQ Gain", 1.0f },
-            { "EQ Freq", 1.0f },              { "EQ Q", 1.0f },                { "FX Delay Dry / Wet", 0.75f },
-            { "FX Delay Sync", 0.0f },        { "FX Delay Time", 0.0f },       { "FX Delay Feedback", 1.0f },
-            { "FX Delay Tone", 1.0f },        { "FX Reverb Dry / Wet", 0.75f }, { "FX Reverb Size", 1.0f },
-            { "FX Reverb Tone", 1.0f },       { "HPF Cutoff", 0.0f },          { "Bass Boost Frequency", 1.0f },
-            { "No DC-Offset", 0.0f },         { "VCF Cutoff", 1.0f },          { "VCF Resonance", 1.0f },
-            { "Resonance Boost", 1.0f },      { "Unison Voices", 1.0f },       { "Number of Voices", 1.0f },
-            { "LFO Rate", 1.0f },             { "DCO LFO Mod", 1.0f },         { "VCF LFO Mod", 1.0f },
-            { "DCO PWM Rate", 1.0f },         { "Volume", 1.0f },              { "Mpe Enabled", 1.0f },
-        };
-        for (const auto& [name, value] : normalised)
-            if (auto* p = findParameter (name))
-                p->setValueNotifyingHost (value);
-    }
-
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::PluginDescription description;
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-};
-
-TEST_P (PluginHostTest, DescribesItselfAsTheInstrument)
-{
-    EXPECT_EQ (description.name, "VEK-Vorn");
-    EXPECT_EQ (description.manufacturerName, "VEK-Orvik");
-    EXPECT_EQ (description.version, GetParam().expectedVersion);
-    EXPECT_TRUE (description.isInstrument);
-    EXPECT_EQ (description.category, GetParam().expectedCategory);
-    EXPECT_EQ (instance->getName(), "VEK-Vorn");
-}
-
-TEST_P (PluginHostTest, HasOneStereoOutputAndMidiBothWays)
-{
-    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
-    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
-    // One stereo bus in both formats: in VST2 the pins carry the pairing in their flags.
-    EXPECT_EQ (instance->getBusCount (false), 1);
-    ASSERT_NE (instance->getBus (false, 0), nullptr);
-    EXPECT_EQ (instance->getBus (false, 0)->getNumberOfChannels(), 2);
-    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
-    EXPECT_TRUE (instance->acceptsMidi());
-    EXPECT_TRUE (instance->producesMidi());
-}
-
-TEST_P (PluginHostTest, ListsTheHostParametersWithNamesAndValueTexts)
-{
-    const auto parameters = ownParameters();
-    EXPECT_EQ (parameters.size(), expectedHostParameters);
-
-    juce::StringArray names;
-    for (auto* p : parameters)
-    {
-        const auto name = p->getName (128);
-        EXPECT_TRUE (name.isNotEmpty());
-        EXPECT_TRUE (p->getText (p->getValue(), 64).isNotEmpty()) << name;
-        EXPECT_TRUE (p->getText (0.0f, 64).isNotEmpty()) << name;
-        EXPECT_TRUE (p->getText (1.0f, 64).isNotEmpty()) << name;
-        names.add (name);
-    }
-    // No parameter the host must never see leaks into its list.
-    for (auto hidden : { "pitch wheel", "modulation wheel" })
-        EXPECT_FALSE (names.contains (hidden)) << hidden;
-}
-
-TEST_P (PluginHostTest, RendersFiniteBlocksAndPlaysANote)
-{
-    instance->prepareToPlay (testSampleRate, testBlockSize);
-
-    juce::MidiBuffer midi;
-    EXPECT_GE (renderPeak (midi, 2), 0.0f);
-
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    const float peak = renderPeak (midi, 20);
-    EXPECT_GT (peak, 1.0e-4f) << "a note-on must reach the voices";
-    EXPECT_LT (peak, 4.0f);
-
-    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-    renderPeak (midi, 2);
-}
-
 struct Rendered
 {
     long nonFinite = 0;
@@ -267,31 +117,189 @@ int blocksFor (double rate)
     return juce::jmax (12, (int) std::ceil (0.05 * rate / testBlockSize));
 }
 
-// Every rate from 100 Hz to 768 kHz plays, fractional ones included: with every global stage at
-// its extreme, the output is finite, free of subnormals and never silenced (a block that went
-// wrong would be), and so it is at 48 kHz afterwards.
+class PluginHostTest : public testing::TestWithParam<FormatCase>
+{
+protected:
+    void SetUp() override
+    {
+        format = makeFormat (GetParam().label);
+        hosttest::loadPlugin (*format, GetParam().path, testSampleRate, testBlockSize, description, instance);
+    }
+
+    void TearDown() override { hosttest::unloadPlugin (instance); }
+
+    // The plug-in's own parameters, without what the format layer adds (bypass, and the VST3
+    // wrapper's MIDI controller stand-ins).
+    juce::Array<juce::AudioProcessorParameter*> ownParameters() const
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+        for (auto* p : instance->getParameters())
+        {
+            if (p == instance->getBypassParameter() || p->getName (64).startsWith ("MIDI CC "))
+                continue;
+            result.add (p);
+        }
+        return result;
+    }
+
+    juce::AudioProcessorParameter* findParameter (const juce::String& name) const
+    {
+        for (auto* p : ownParameters())
+            if (p->getName (128) == name)
+                return p;
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    // Polls the host's view of a parameter while the message loop runs (two seconds at most).
+    bool hostSeesValue (juce::AudioProcessorParameter& parameter, float expected)
+    {
+        for (int i = 0; i < 100 && std::abs (parameter.getValue() - expected) > 1.0e-3f; ++i)
+            pumpMessages (20);
+        return std::abs (parameter.getValue() - expected) <= 1.0e-3f;
+    }
+
+    float renderPeak (juce::MidiBuffer& midi, int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, testBlockSize);
+        float peak = 0.0f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            instance->processBlock (buffer, midi);
+            midi.clear();
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                {
+                    const float s = buffer.getSample (ch, i);
+                    EXPECT_TRUE (std::isfinite (s)) << "block " << b << " channel " << ch << " sample " << i;
+                    if (! std::isfinite (s))
+                        return peak;
+                    peak = juce::jmax (peak, std::abs (s));
+                }
+        }
+        return peak;
+    }
+
+    // Every global stage at its extreme (chorus at its fastest, the bell at +24 dB with its highest
+    // frequency and Q, the shortest free delay at full feedback, the largest reverb, the second
+    // bass boost, full resonance with its strongest boost, seven-voice unison) and MPE on, so that
+    // the random pitch bends and pressures of playChordWithRandomMidi reach single notes.
+    void setExtremes()
+    {
+        const std::pair<const char*, float> normalised[] = {
+            { "Chorus Switch", 1.0f },        { "Chorus Rate", 1.0f },         { "EQ Gain", 1.0f },
+            { "EQ Freq", 1.0f },              { "EQ Q", 1.0f },                { "FX Delay Dry / Wet", 0.75f },
+            { "FX Delay Sync", 0.0f },        { "FX Delay Time", 0.0f },       { "FX Delay Feedback", 1.0f },
+            { "FX Delay Tone", 1.0f },        { "FX Reverb Dry / Wet", 0.75f }, { "FX Reverb Size", 1.0f },
+            { "FX Reverb Tone", 1.0f },       { "HPF Cutoff", 0.0f },          { "Bass Boost Frequency", 1.0f },
+            { "No DC-Offset", 0.0f },         { "VCF Cutoff", 1.0f },          { "VCF Resonance", 1.0f },
+            { "Resonance Boost", 1.0f },      { "Unison Voices", 1.0f },       { "Number of Voices", 1.0f },
+            { "LFO Rate", 1.0f },             { "DCO LFO Mod", 1.0f },         { "VCF LFO Mod", 1.0f },
+            { "DCO PWM Rate", 1.0f },         { "Volume", 1.0f },              { "Mpe Enabled", 1.0f },
+        };
+        for (const auto& [name, value] : normalised)
+            if (auto* p = findParameter (name))
+                p->setValueNotifyingHost (value);
+    }
+
+    // The host's prepare at the rate, then the held chord with random MIDI from the bass boost on.
+    Rendered prepareAndPlay (double rate, int blocks, juce::int64 seed)
+    {
+        auto* hpf = findParameter ("HPF Cutoff");
+        if (hpf == nullptr)
+            return {};
+        hpf->setValueNotifyingHost (0.0f);
+        instance->releaseResources();
+        instance->prepareToPlay (rate, testBlockSize);
+        return playChordWithRandomMidi (*instance, *hpf, blocks, seed);
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_P (PluginHostTest, DescribesItselfAsTheInstrument)
+{
+    EXPECT_EQ (description.name, "VEK-Vorn");
+    EXPECT_EQ (description.manufacturerName, "VEK-Orvik");
+    EXPECT_EQ (description.version, GetParam().expectedVersion);
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (description.category, GetParam().expectedCategory);
+    EXPECT_EQ (instance->getName(), "VEK-Vorn");
+}
+
+TEST_P (PluginHostTest, HasOneStereoOutputAndMidiBothWays)
+{
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 0);
+    // One stereo bus in both formats: in VST2 the pins carry the pairing in their flags.
+    EXPECT_EQ (instance->getBusCount (false), 1);
+    ASSERT_NE (instance->getBus (false, 0), nullptr);
+    EXPECT_EQ (instance->getBus (false, 0)->getNumberOfChannels(), 2);
+    EXPECT_EQ (instance->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (instance->acceptsMidi());
+    EXPECT_TRUE (instance->producesMidi());
+}
+
+TEST_P (PluginHostTest, ListsTheHostParametersWithNamesAndValueTexts)
+{
+    const auto parameters = ownParameters();
+    EXPECT_EQ (parameters.size(), expectedHostParameters);
+
+    juce::StringArray names;
+    for (auto* p : parameters)
+    {
+        const auto name = p->getName (128);
+        EXPECT_TRUE (name.isNotEmpty());
+        EXPECT_TRUE (p->getText (p->getValue(), 64).isNotEmpty()) << name;
+        EXPECT_TRUE (p->getText (0.0f, 64).isNotEmpty()) << name;
+        EXPECT_TRUE (p->getText (1.0f, 64).isNotEmpty()) << name;
+        names.add (name);
+    }
+    // No parameter the host must never see leaks into its list.
+    for (auto hidden : { "pitch wheel", "modulation wheel" })
+        EXPECT_FALSE (names.contains (hidden)) << hidden;
+}
+
+TEST_P (PluginHostTest, RendersFiniteBlocksAndPlaysANote)
+{
+    instance->prepareToPlay (testSampleRate, testBlockSize);
+
+    juce::MidiBuffer midi;
+    EXPECT_GE (renderPeak (midi, 2), 0.0f);
+
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    const float peak = renderPeak (midi, 20);
+    EXPECT_GT (peak, 1.0e-4f) << "a note-on must reach the voices";
+    EXPECT_LT (peak, 4.0f);
+
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    renderPeak (midi, 2);
+}
+
+// Finite, free of subnormals, never silenced (a block that went wrong would be), heard, and
+// nowhere near a run-away stage's level.
+void expectClean (const Rendered& r, const std::string& where)
+{
+    EXPECT_EQ (r.nonFinite + r.subnormal + r.silentStretches, 0) << where << ": " << r;
+    EXPECT_GT (r.peak, 1.0e-3f) << where << ": the chord must be heard; " << r;
+    EXPECT_LT (r.peak, 100.0f) << where << ": no stage may run away; " << r;
+}
+
+std::string at (double rate) { return "at " + juce::String (rate).toStdString() + " Hz"; }
+
+// Every rate from 100 Hz to 768 kHz plays, fractional ones included, with every global stage at
+// its extreme; and so it does at 48 kHz afterwards.
 TEST_P (PluginHostTest, PlaysCleanAtEveryRateOfItsRangeAndAt48kHzAfterwards)
 {
     setExtremes();
-    auto* hpf = findParameter ("HPF Cutoff");
-    ASSERT_NE (hpf, nullptr);
 
     for (const double rate : { 100.0, 1234.5678, 8000.0, 12345.678, 45678.901, 123456.78, 768000.0 })
     {
-        hpf->setValueNotifyingHost (0.0f);  // bass boost
-        instance->releaseResources();
-        instance->prepareToPlay (rate, testBlockSize);
-        const auto there = playChordWithRandomMidi (*instance, *hpf, blocksFor (rate), 11);
-        EXPECT_EQ (there.nonFinite + there.subnormal + there.silentStretches, 0) << "at " << rate << " Hz: " << there;
-        EXPECT_GT (there.peak, 1.0e-3f) << "the chord must be heard at " << rate << " Hz: " << there;
-        EXPECT_LT (there.peak, 100.0f) << "no stage may run away at " << rate << " Hz: " << there;
-
-        hpf->setValueNotifyingHost (0.0f);
-        instance->releaseResources();
-        instance->prepareToPlay (48000.0, testBlockSize);
-        const auto back = playChordWithRandomMidi (*instance, *hpf, 24, 12);
-        EXPECT_EQ (back.nonFinite + back.subnormal + back.silentStretches, 0) << "at 48 kHz after " << rate << " Hz: " << back;
-        EXPECT_GT (back.peak, 1.0e-3f) << "the chord must be heard at 48 kHz after " << rate << " Hz: " << back;
+        expectClean (prepareAndPlay (rate, blocksFor (rate), 11), at (rate));
+        expectClean (prepareAndPlay (48000.0, 24, 12), "at 48 kHz after " + at (rate));
     }
 }
 
@@ -300,24 +308,13 @@ TEST_P (PluginHostTest, PlaysCleanAtEveryRateOfItsRangeAndAt48kHzAfterwards)
 TEST_P (PluginHostTest, OutsideThePlayingRatesItIsSilentAndAtANormalRateAgainItPlays)
 {
     setExtremes();
-    auto* hpf = findParameter ("HPF Cutoff");
-    ASSERT_NE (hpf, nullptr);
 
     for (const double outside : { 99.0, 768001.0, 999000.0, 1536000.0 })
     {
-        hpf->setValueNotifyingHost (0.0f);
-        instance->releaseResources();
-        instance->prepareToPlay (outside, testBlockSize);
-        const auto there = playChordWithRandomMidi (*instance, *hpf, 12, 11);
-        EXPECT_EQ (there.nonFinite, 0) << "at " << outside << " Hz";
-        EXPECT_EQ (there.peak, 0.0f) << "at " << outside << " Hz the output must be silence";
-
-        hpf->setValueNotifyingHost (0.0f);
-        instance->releaseResources();
-        instance->prepareToPlay (48000.0, testBlockSize);
-        const auto back = playChordWithRandomMidi (*instance, *hpf, 24, 12);
-        EXPECT_EQ (back.nonFinite + back.subnormal + back.silentStretches, 0) << "at 48 kHz after " << outside << " Hz: " << back;
-        EXPECT_GT (back.peak, 1.0e-3f) << "the chord must be heard at 48 kHz after " << outside << " Hz: " << back;
+        const auto there = prepareAndPlay (outside, 12, 11);
+        EXPECT_EQ (there.nonFinite, 0) << at (outside);
+        EXPECT_EQ (there.peak, 0.0f) << at (outside) << " the output must be silence";
+        expectClean (prepareAndPlay (48000.0, 24, 12), "at 48 kHz after " + at (outside));
     }
 }
 
@@ -596,10 +593,7 @@ TEST_P (PluginHostVst3Test, ARateSetWithoutAPreparePlaysCleanAcrossTheRange)
         Steinberg::Vst::ProcessSetup setup { Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, testBlockSize, rate };
         ASSERT_EQ (processor->setupProcessing (setup), Steinberg::kResultTrue) << rate;
         hpf->setValueNotifyingHost (0.0f);
-        const auto there = playChordWithRandomMidi (*instance, *hpf, blocksFor (rate), 11);
-        EXPECT_EQ (there.nonFinite + there.subnormal + there.silentStretches, 0) << "at " << rate << " Hz: " << there;
-        EXPECT_GT (there.peak, 1.0e-3f) << "the chord must be heard at " << rate << " Hz: " << there;
-        EXPECT_LT (there.peak, 100.0f) << "no stage may run away at " << rate << " Hz: " << there;
+        expectClean (playChordWithRandomMidi (*instance, *hpf, blocksFor (rate), 11), at (rate) + " without a prepare");
     }
     processor->release();
 }
