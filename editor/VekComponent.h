@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/VekHeldWindowEvents.h"
 #include "editor/VekKeyboardFocusGuard.h"
 
 class VekCore;
@@ -67,6 +68,9 @@ private:
     std::unique_ptr<VekScalableComponent> mainView;
     // Keeps a clicked text field's keyboard focus when the window gets the X focus back.
     std::unique_ptr<VekKeyboardFocusGuard> focusGuard;
+    // Clicks and keys that Xlib took in while JUCE waited on the X server, handled on the next
+    // frame rather than at the next event.
+    VekHeldWindowEvents heldWindowEvents { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VekComponent)
 };

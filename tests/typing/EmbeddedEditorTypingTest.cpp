@@ -250,10 +250,10 @@ public:
         XSync (display, False);
     }
 
-    void click()
+    // The left button goes down or comes up where the pointer is.
+    void pressButton (bool down)
     {
-        XTestFakeButtonEvent (display, 1, True, CurrentTime);
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
         XSync (display, False);
     }
 
@@ -341,7 +341,9 @@ public:
     // Clicks a component as a user does, and waits until the editor has handled the click
     // completely: the press and release delivered, the window focused, and the focus changes
     // that follow from them done. The pointer goes there first, until the editor sees it over
-    // the component (openbox may still be placing the host's window).
+    // the component (openbox may still be placing the host's window). The button stays down
+    // until the component has the press, as a finger holds it while the window manager focuses
+    // the host's window and passes the press on.
     bool click (juce::Component& c)
     {
         const bool over = runUntil ([&] {
@@ -354,8 +356,11 @@ public:
 
         ClickCounter counter;
         c.addMouseListener (&counter, true);
-        host.click();
-        const bool handled = runUntil ([&] { return counter.releases > 0 && host.hasFocusWithin (editorWindow()); });
+        host.pressButton (true);
+        const bool pressed = runUntil ([&] { return counter.presses > 0; });
+        host.pressButton (false);
+        const bool handled = pressed
+                             && runUntil ([&] { return counter.releases > 0 && host.hasFocusWithin (editorWindow()); });
         c.removeMouseListener (&counter);
         settle();
         return handled;
