@@ -33,12 +33,26 @@ test_jobs=$(nproc)
 [ "$test_jobs" -gt 16 ] && test_jobs=16
 export test_jobs
 
-# JUCE windows need a window manager on Xvfb (a bare server fails with X BadAtom).
+# JUCE windows need a window manager on Xvfb (a bare server fails with X BadAtom). Openbox runs
+# its start-up command once it manages the screen: the tests start then, however long a busy
+# machine takes to get there.
+export build_dir
 xvfb-run -a -s "-screen 0 1920x1200x24" bash -c '
-    openbox >/dev/null 2>&1 &
+    ready=$(mktemp -u)
+    openbox --startup "touch $ready" >/dev/null 2>&1 &
     wm=$!
-    sleep 1
-    ctest --test-dir "'"$build_dir"'" --output-on-failure --parallel "$test_jobs" --timeout 900
+    for _ in $(seq 1200); do
+        [ -e "$ready" ] && break
+        kill -0 $wm 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ ! -e "$ready" ]; then
+        echo "openbox did not come up on the virtual display"
+        kill $wm 2>/dev/null || true
+        exit 1
+    fi
+    rm -f "$ready"
+    ctest --test-dir "$build_dir" --output-on-failure --parallel "$test_jobs" --timeout 900
     status=$?
     if [ $status -eq 0 ] && [ -z "${VEK_SKIP_SANITIZE:-}" ]; then
         scripts/sanitize.sh

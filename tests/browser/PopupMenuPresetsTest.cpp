@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/PopupMenuPresets.h"
+#include "support/TempHome.h"
 
 namespace
 {
@@ -29,8 +30,8 @@ class PopupMenuPresetsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vek-tree", "");
-        ASSERT_TRUE (root.createDirectory());
+        root = juce::File (vektest::TempHome::makeFolder ("vek-tree"));
+        ASSERT_TRUE (root.isDirectory());
     }
     void TearDown() override { root.deleteRecursively(); }
 

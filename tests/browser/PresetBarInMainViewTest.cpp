@@ -16,6 +16,7 @@
 #include "editor/VekComponent.h"
 #include "editor/VekScalableComponent.h"
 #include "panels/PanelTestSupport.h"
+#include "support/Patience.h"
 
 namespace
 {
@@ -28,13 +29,11 @@ protected:
     template <typename Condition>
     bool pumpUntil (Condition condition)
     {
-        for (int i = 0; i < 400 && ! condition(); ++i)
-        {
+        return vektest::keepTrying (condition, [&] {
             paneltest::dispatchPendingMessages();
             if (! condition())
                 juce::Thread::sleep (5);
-        }
-        return condition();
+        });
     }
 };
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/VekPropertiesBase.h"
 #include "engine/ParamHelper.h"
 #include "engine/SynthEngine.h"
+#include "support/TempHome.h"
 
 namespace presetbartest
 {
@@ -31,8 +32,8 @@ protected:
     {
         core = std::make_unique<VekCore>();
 
-        presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vek-presetbar", "");
-        ASSERT_TRUE (presetFolder.createDirectory());
+        presetFolder = juce::File (vektest::TempHome::makeFolder ("vek-presetbar"));
+        ASSERT_TRUE (presetFolder.isDirectory());
         settings().setProperty (settings().specialPresetsDirectoryKey, presetFolder.getFullPathName());
         forgetKeys();
         ASSERT_EQ (juce::File (core->getDefaultPresetDirectory()), presetFolder);

@@ -7,6 +7,7 @@
 #include "panels/IVekLookAndFeel.h"
 #include "support/FakePresetProcessor.h"
 #include "panels/PanelTestSupport.h"
+#include "support/TempHome.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ class PresetComponentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vek-bar", "");
+        folder = juce::File (vektest::TempHome::makeFolder ("vek-bar"));
         for (auto* name : { "a1.vekvornex", "a2.vekvornex", "Sub/b.vekvornex" })
         {
             auto f = folder.getChildFile (name);

@@ -5,6 +5,7 @@
 #include "browser/VekPresetListBox.h"
 #include "panels/PanelTestSupport.h"
 #include "support/FileSizeLimit.h"
+#include "support/Patience.h"
 
 using namespace browsertest;
 
@@ -364,9 +365,7 @@ TEST (VekPresetListBoxScan, TheWorkerFillsTheCatalogueOnlyThroughTheMessageThrea
     auto files = tree.root.findChildFiles (juce::File::findFiles, true, "*.vekvornex");
     list.loadList (files);
     // Let the worker finish without running the message loop: nothing may change yet.
-    for (int i = 0; i < 2000 && list.isScanRunning(); ++i)
-        juce::Thread::sleep (2);
-    ASSERT_FALSE (list.isScanRunning());
+    ASSERT_TRUE (vektest::keepTrying ([&] { return ! list.isScanRunning(); }, [] { juce::Thread::sleep (2); }));
     EXPECT_TRUE (list.allPresets.isEmpty());
     EXPECT_FALSE (list.loadFinished);
 

@@ -9,6 +9,7 @@
 #include "PresetBarTestSupport.h"
 #include "browser/VekDialogComponent.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempHome.h"
 
 namespace
 {
@@ -67,7 +68,7 @@ protected:
     juce::Component parent;
     std::unique_ptr<VekPresetPopupMenu> menu;
     juce::StringArray openedFolders;
-    juce::File scratch { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vek-menu-files", "") };
+    juce::File scratch { vektest::TempHome::makeFolder ("vek-menu-files") };
 
 public:
     ~PresetMenuTest() override { scratch.deleteRecursively(); }

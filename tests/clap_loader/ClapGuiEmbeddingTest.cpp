@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PluginUnderTest.h"
+#include "support/Patience.h"
 
 #include <X11/Xlib.h>
 
@@ -69,15 +70,7 @@ public:
 // instead of hanging.
 bool eventually (const std::function<bool()>& condition, const std::function<void()>& serve)
 {
-    for (int i = 0; i < 500; ++i)
-    {
-        if (condition())
-            return true;
-
-        serve();
-    }
-
-    return condition();
+    return vektest::keepTrying (condition, serve);
 }
 
 void embedShowHideDestroy (PluginUnderTest& plugin, HostWindow& host, const std::function<void()>& serve)

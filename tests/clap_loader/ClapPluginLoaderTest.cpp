@@ -5,6 +5,7 @@
 
 #include "PluginUnderTest.h"
 #include "support/TempHome.h"
+#include "support/Patience.h"
 #include "support/ToneAnalysis.h"
 #include "support/WholeNumberParameters.h"
 
@@ -763,14 +764,12 @@ TEST (ClapParams, ChangesThePluginMakesReachTheHost)
         ASSERT_EQ (plugin.process (256, in, out), CLAP_PROCESS_CONTINUE);
         auto* params = plugin.extension<clap_plugin_params> (CLAP_EXT_PARAMS);
 
-        for (int i = 0; i < 100; ++i)
-        {
-            plugin.pump (1, 10);
-            InputEvents none;
-            params->flush (plugin.plugin, none.list(), out.list());
-            if (std::abs (plugin.paramValue (c.id) - c.expected) < 1.0e-3)
-                break;
-        }
+        vektest::keepTrying ([&] { return std::abs (plugin.paramValue (c.id) - c.expected) < 1.0e-3; },
+                             [&] {
+                                 plugin.pump (1, 10);
+                                 InputEvents none;
+                                 params->flush (plugin.plugin, none.list(), out.list());
+                             });
 
         EXPECT_NEAR (plugin.paramValue (c.id), c.expected, 1.0e-3);
         bool told = false;

@@ -10,16 +10,14 @@
 
 #include "core/VekFiles.h"
 #include "support/FileSizeLimit.h"
+#include "support/TempHome.h"
 
 namespace
 {
 class Folder
 {
 public:
-    Folder() : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vek-files", ""))
-    {
-        root.createDirectory();
-    }
+    Folder() : root (vektest::TempHome::makeFolder ("vek-files")) {}
     ~Folder() { root.deleteRecursively(); }
 
     // Every name in the folder, hidden ones included (a temporary file left behind shows).

@@ -63,11 +63,11 @@ TEST_F (EditorTest, IdleEditorAsksForNoRepaint)
     editor.addToDesktop (0);
     editor.setVisible (true);
 
-    // The first ticks fetch what the panels show (program name, envelope preview, status,
-    // chord memory); the slowest poll runs every 500 ms.
-    runMessageLoop (700);
+    // The first frame fetches what the panels show (program name, envelope preview, status,
+    // chord memory), however late a busy machine runs it; the slowest poll runs every 500 ms.
     auto& view = editor.getMainView();
-    EXPECT_EQ (view.getDisplay().getProgramName(), core->getProgramNameInternal());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return view.getDisplay().getProgramName() == core->getProgramNameInternal(); }));
+    runMessageLoop (700);
 
     auto& counter = vektest::RepaintCounter::installOn (editor);
     // Longer than two periods of the slowest poll.

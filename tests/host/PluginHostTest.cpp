@@ -11,6 +11,7 @@
 
 #include "HostTestSupport.h"
 #include "support/HangGuard.h"
+#include "support/Patience.h"
 #include "support/WholeNumberParameters.h"
 
 namespace
@@ -151,12 +152,11 @@ protected:
         return nullptr;
     }
 
-    // Polls the host's view of a parameter while the message loop runs (two seconds at most).
+    // Polls the host's view of a parameter while the message loop runs.
     bool hostSeesValue (juce::AudioProcessorParameter& parameter, float expected)
     {
-        for (int i = 0; i < 100 && std::abs (parameter.getValue() - expected) > 1.0e-3f; ++i)
-            pumpMessages (20);
-        return std::abs (parameter.getValue() - expected) <= 1.0e-3f;
+        return vektest::keepTrying ([&] { return std::abs (parameter.getValue() - expected) <= 1.0e-3f; },
+                                    [] { pumpMessages (20); });
     }
 
     float renderPeak (juce::MidiBuffer& midi, int blocks)

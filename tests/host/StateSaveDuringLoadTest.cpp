@@ -389,7 +389,7 @@ protected:
 TEST_P (SaveInsideNotificationTest, ReturnsAWholeStateWithoutHanging)
 {
     ASSERT_NE (instance, nullptr);
-    const auto waitLimit = std::chrono::seconds (5);
+    const auto waitLimit = vektest::patience;
 
     // The first notification of each load saves; what it saved, and any save still waiting.
     std::atomic<bool> armed { false };

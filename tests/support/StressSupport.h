@@ -7,6 +7,8 @@
 #include <functional>
 #include <thread>
 
+#include "support/Patience.h"
+
 namespace vektest
 {
 struct JoinOnExit
@@ -22,15 +24,9 @@ struct JoinOnExit
     }
 };
 
-// Polls the condition for up to about five seconds; true as soon as it holds.
+// Polls the condition until it holds or the patience runs out; true as soon as it holds.
 inline bool waitFor (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 5000; ++i)
-    {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    return condition();
+    return keepTrying (condition, [] { std::this_thread::sleep_for (std::chrono::milliseconds (1)); });
 }
 } // namespace vektest

@@ -40,6 +40,14 @@ void TempHome::installForProcess()
 
 std::string TempHome::path() { return homePath(); }
 
+std::string TempHome::makeFolder (const std::string& prefix)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot create a temporary folder");
+    return pattern;
+}
+
 void TempHome::wipe()
 {
     namespace fs = std::filesystem;

@@ -18,5 +18,9 @@ struct TempHome
 
     // Removes everything inside HOME, so a test can start from a first start.
     static void wipe();
+
+    // A new, empty folder under the system's temporary folder, made for the caller alone: tests
+    // that run at the same time in other processes never get the same one. The caller removes it.
+    static std::string makeFolder (const std::string& prefix);
 };
 } // namespace vektest

@@ -183,6 +183,7 @@ TEST_F (KeyboardStrip, MpeKeyboardGesturesBendPressAndShapeTheNoteInTheProcessor
     switchMpe (true);
     paneltest::Mouse mouse (*strip);
     const auto p = whiteKeyPoint (strip->mpeKeyboard, 64);
+    const int markersBefore = strip->mpeKeyboard.getNumChildComponents();
 
     mouse.down (p);
     for (const auto meta : nextBlock())
@@ -192,12 +193,9 @@ TEST_F (KeyboardStrip, MpeKeyboardGesturesBendPressAndShapeTheNoteInTheProcessor
     EXPECT_EQ (start.pitchbend.as14BitInt(), juce::MPEValue::centreValue().as14BitInt());
 
     // Sideways bends the note (about two keys up), upwards changes its timbre. The keyboard
-    // follows a note only once its 30 Hz timer has placed the note's marker.
-    for (int i = 0; i < 30; ++i)
-    {
-        juce::Thread::sleep (5);
-        paneltest::dispatchPendingMessages();
-    }
+    // follows a note only once its 30 Hz timer has placed the note's marker, as a player's
+    // finger is still on the key when it moves.
+    ASSERT_TRUE (paneltest::runUntil ([&] { return strip->mpeKeyboard.getNumChildComponents() > markersBefore; }));
     const float keyWidth = strip->mpeKeyboard.getKeyWidth();
     mouse.drag (p + juce::Point<float> (2.0f * keyWidth, -40.0f));
     for (const auto meta : nextBlock())
