@@ -11,24 +11,21 @@ VekHeldWindowEvents::VekHeldWindowEvents (juce::Component& shownComponent)
 {
 }
 
-bool VekHeldWindowEvents::dispatch()
+void VekHeldWindowEvents::dispatch()
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
     if (display == nullptr)
-        return false;
+        return;
 
     // Counts only what Xlib has queued: no request, no read from the socket.
     auto* x = juce::X11Symbols::getInstance();
     if (x->xEventsQueued (display, QueuedAlready) <= 0)
-        return false;
+        return;
 
     // JUCE's own handler of the connection, as if its socket had become readable: it takes
     // every queued event, and reads the socket for more.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (x->xConnectionNumber (display));
-    return true;
-#else
-    return false;
 #endif
 }

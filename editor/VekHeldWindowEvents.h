@@ -21,10 +21,10 @@ public:
     // Runs on the frames of the window the component is shown in.
     explicit VekHeldWindowEvents (juce::Component& shownComponent);
 
-    // Dispatches the events Xlib holds for JUCE's windows; false when it holds none.
-    static bool dispatch();
-
 private:
+    // Dispatches the events Xlib holds for JUCE's windows, if any.
+    static void dispatch();
+
     juce::VBlankAttachment frames;
 
     JUCE_DECLARE_NON_COPYABLE (VekHeldWindowEvents)

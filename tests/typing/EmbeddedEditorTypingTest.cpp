@@ -27,6 +27,7 @@
 #include <sys/wait.h>
 
 #include "editor/EditorTestSupport.h"
+#include "support/Patience.h"
 #include "support/PinnedLibraries.h"
 #include "support/TempHome.h"
 #include "browser/PresetInfoComponent.h"
@@ -45,19 +46,10 @@ using editortest::EditorTest;
 
 namespace
 {
-// How long any one condition may take to come true on a loaded machine.
-constexpr int patienceMs = 30000;
-
-bool waitFor (const std::function<bool()>& condition, int milliseconds = patienceMs)
+// Polls the condition until it holds or the tests' patience runs out.
+bool waitFor (const std::function<bool()>& condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return true;
+    return vektest::keepTrying (condition, [] { std::this_thread::sleep_for (std::chrono::milliseconds (5)); });
 }
 
 pid_t spawn (const std::vector<std::string>& arguments, const std::string& display)
@@ -296,15 +288,14 @@ public:
     }
 
     // Runs JUCE's message loop until the condition holds or the time runs out.
-    bool runUntil (const std::function<bool()>& condition, int milliseconds = patienceMs)
+    bool runUntil (const std::function<bool()>& condition)
     {
         return waitFor ([&] {
             while (juce::dispatchNextMessageOnSystemQueue (true))
             {
             }
             return condition();
-        },
-                        milliseconds);
+        });
     }
 
     // Handles everything JUCE has been sent so far: what the server has queued for it, and the
